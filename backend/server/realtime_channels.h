@@ -87,8 +87,9 @@ struct Connection
     qint64 expiresAt = 0; // of the apikey, seconds since the epoch; 0 = never
     QTimer idleTimer;
     std::map<QString, std::unique_ptr<Channel>> channels; // by topic
-    bool overflowed = false; // its send buffer passed the limit; closing
-    QString address;         // the peer's, which tells clients apart
+    bool overflowed = false;  // its send buffer passed the limit; closing
+    QString address;          // the peer's, which tells clients apart
+    qint64 outboundBytes = 0; // written and not taken by the peer, as last counted for its address
     // Its channels per signed-in user they act as: the socket counts as each of those users'.
     std::map<QString, int> users;
     RateBucket joins;
@@ -102,6 +103,7 @@ struct Connection
     };
     std::deque<Inbound> inbound;
     qint64 inboundBytes = 0;
+    quint64 lastServed = 0; // the turn of Sockets that handled its latest frame; 0 = none yet
 
     Connection();
 };

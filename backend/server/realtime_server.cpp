@@ -49,7 +49,8 @@ struct RealtimeServer::Private
         : pg(options.pgConnInfo, kNotifyChannel),
           sockets(
               q, options.jwtSecret, options.idleTimeoutMs,
-              {options.maxSocketsPerAddress, options.maxSocketsPerUser},
+              {options.maxSocketsPerAddress, options.maxSocketsPerUser,
+               options.maxInboundBytesPerAddress, options.maxOutboundBytesPerAddress},
               {[this](Connection* connection, const QString& text) { onText(connection, text); },
                [this](Connection* connection, const QByteArray& data) {
                    onBinary(connection, data);

@@ -29,6 +29,10 @@ public:
         // Sockets one client address may open, and sockets that may act as one signed-in user.
         int maxSocketsPerAddress = 2000;
         int maxSocketsPerUser = 64;
+        // Frames one client address's sockets may have read and not handled yet, together.
+        qint64 maxInboundBytesPerAddress = 32 * 1024 * 1024;
+        // Frames written to one client address's sockets and not taken by them yet, together.
+        qint64 maxOutboundBytesPerAddress = 64 * 1024 * 1024;
     };
 
     explicit RealtimeServer(Options options, QObject* parent = nullptr);

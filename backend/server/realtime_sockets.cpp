@@ -116,6 +116,10 @@ void Sockets::accept(QWebSocket* socket)
                          if (Connection* connection = find(socket))
                              enqueue(connection, {{}, data, true});
                      });
+    QObject::connect(socket, &QWebSocket::bytesWritten, m_owner, [this, socket] {
+        if (Connection* connection = find(socket))
+            countOutbound(connection);
+    });
     QObject::connect(socket, &QWebSocket::disconnected, m_owner, [this, socket] {
         remove(socket);
         socket->deleteLater();
@@ -128,15 +132,25 @@ void Sockets::enqueue(Connection* connection, Connection::Inbound frame)
 {
     if (connection->overflowed)
         return;
-    connection->inboundBytes += frame.binary ? frame.data.size() : frame.text.size() * 2;
+    const qint64 bytes = frame.binary ? frame.data.size() : frame.text.size() * 2;
+    connection->inboundBytes += bytes;
+    qint64& addressBytes = m_inboundPerAddress[connection->address];
+    addressBytes += bytes;
     if (connection->inboundBytes > kMaxInboundBytes) {
         qInfo().noquote() << "[Realtime] closing a socket that sends faster than it is served";
         closeUnread(connection);
         return;
     }
-    if (connection->inbound.empty())
-        m_turns.emplace_back(connection->socket);
+    if (addressBytes > m_caps.inboundBytesPerAddress) {
+        closeHeaviestOf(connection->address, &Connection::inboundBytes,
+                        "an address whose sockets send faster than they are served");
+        if (connection->overflowed)
+            return;
+    }
+    const bool waiting = !connection->inbound.empty();
     connection->inbound.push_back(std::move(frame));
+    if (!waiting)
+        queueTurn(connection);
     if (!m_serving) {
         m_serving = true;
         QMetaObject::invokeMethod(
@@ -144,32 +158,42 @@ void Sockets::enqueue(Connection* connection, Connection::Inbound frame)
     }
 }
 
-// One frame of each socket in turn, for a slice; the rest waits for the next pass of the loop.
+// A socket served just now goes behind every socket that was quiet since: a quiet socket's frame
+// waits for no flood, however many sockets the flood comes from.
+void Sockets::queueTurn(Connection* connection)
+{
+    m_turns.emplace(
+        Turn{connection->inbound.size() > kBusyFrames, connection->lastServed, ++m_turnsQueued},
+        connection->socket);
+}
+
+// One frame a turn, for a slice; the rest waits for the next pass of the loop.
 void Sockets::serveTurns()
 {
     m_serving = false;
     QElapsedTimer slice;
     slice.start();
-    while ((!m_turns.empty() || !m_busyTurns.empty()) && slice.nsecsElapsed() < kTurnSliceNs) {
-        std::deque<QPointer<QWebSocket>>& turns = m_turns.empty() ? m_busyTurns : m_turns;
-        const QPointer<QWebSocket> socket = turns.front();
-        turns.pop_front();
+    while (!m_turns.empty() && slice.nsecsElapsed() < kTurnSliceNs) {
+        const QPointer<QWebSocket> socket = m_turns.begin()->second;
+        m_turns.erase(m_turns.begin());
         Connection* connection = socket ? find(socket.data()) : nullptr;
         if (!connection || connection->overflowed || connection->inbound.empty())
             continue;
         Connection::Inbound frame = std::move(connection->inbound.front());
         connection->inbound.pop_front();
-        connection->inboundBytes -= frame.binary ? frame.data.size() : frame.text.size() * 2;
-        if (connection->inbound.size() > kBusyFrames)
-            m_busyTurns.push_back(socket);
-        else if (!connection->inbound.empty())
-            m_turns.push_back(socket);
+        const qint64 bytes = frame.binary ? frame.data.size() : frame.text.size() * 2;
+        connection->inboundBytes -= bytes;
+        if ((m_inboundPerAddress[connection->address] -= bytes) == 0)
+            m_inboundPerAddress.remove(connection->address);
+        connection->lastServed = ++m_turnsServed;
+        if (!connection->inbound.empty())
+            queueTurn(connection);
         if (frame.binary)
             m_handlers.binary(connection, frame.data);
         else
             m_handlers.text(connection, frame.text);
     }
-    if ((!m_turns.empty() || !m_busyTurns.empty()) && !m_serving) {
+    if (!m_turns.empty() && !m_serving) {
         m_serving = true;
         QMetaObject::invokeMethod(
             m_owner, [this] { serveTurns(); }, Qt::QueuedConnection);
@@ -197,6 +221,8 @@ void Sockets::remove(QWebSocket* socket)
     if (it == m_connections.end())
         return;
     m_handlers.forgetting(it->second.get());
+    dropInbound(it->second.get());
+    dropOutbound(it->second.get());
     const QString address = it->second->address;
     m_connections.erase(it);
     if (--m_socketsPerAddress[address] == 0)
@@ -271,12 +297,35 @@ void Sockets::sendBinary(Connection* connection, const QByteArray& data)
 // event of its topics. Closing is queued, as the caller may be walking the channels.
 void Sockets::checkBacklog(Connection* connection)
 {
-    if (connection->socket->bytesToWrite() > kMaxPendingBytes)
+    if (connection->socket->bytesToWrite() > kMaxPendingBytes) {
+        qInfo().noquote() << "[Realtime] closing a socket that does not read";
         closeUnread(connection);
+        return;
+    }
+    countOutbound(connection);
+    if (m_outboundPerAddress.value(connection->address) > m_caps.outboundBytesPerAddress)
+        closeHeaviestOf(connection->address, &Connection::outboundBytes,
+                        "an address whose sockets do not read");
+}
+
+// Keeps the address's total of what waits to be taken by its sockets up to date, as frames are
+// written to a socket and as the peer takes them.
+void Sockets::countOutbound(Connection* connection)
+{
+    if (connection->overflowed)
+        return;
+    const qint64 now = connection->socket->bytesToWrite();
+    qint64& addressBytes = m_outboundPerAddress[connection->address];
+    addressBytes += now - connection->outboundBytes;
+    connection->outboundBytes = now;
+    if (addressBytes <= 0)
+        m_outboundPerAddress.remove(connection->address);
 }
 
 void Sockets::closeUnread(Connection* connection)
 {
+    dropInbound(connection);
+    dropOutbound(connection);
     connection->overflowed = true;
     const QPointer<QWebSocket> socket = connection->socket;
     QMetaObject::invokeMethod(
@@ -284,11 +333,45 @@ void Sockets::closeUnread(Connection* connection)
         [this, socket] {
             if (!socket)
                 return;
-            qInfo().noquote() << "[Realtime] closing a socket that does not read";
             remove(socket);
             socket->abort();
         },
         Qt::QueuedConnection);
+}
+
+// What the connection sent and was not handled is forgotten, and no longer counts for its address.
+void Sockets::dropInbound(Connection* connection)
+{
+    if (connection->inboundBytes > 0 &&
+        (m_inboundPerAddress[connection->address] -= connection->inboundBytes) <= 0)
+        m_inboundPerAddress.remove(connection->address);
+    connection->inboundBytes = 0;
+    connection->inbound.clear();
+}
+
+// What waits to be taken by the connection's peer no longer counts for its address.
+void Sockets::dropOutbound(Connection* connection)
+{
+    if (connection->outboundBytes > 0 &&
+        (m_outboundPerAddress[connection->address] -= connection->outboundBytes) <= 0)
+        m_outboundPerAddress.remove(connection->address);
+    connection->outboundBytes = 0;
+}
+
+// The address's sockets have too much waiting together (read and not handled, or written and not
+// taken, as `bytes` says): the one with the most goes, whichever socket passed the bound.
+void Sockets::closeHeaviestOf(const QString& address, qint64 Connection::*bytes, const char* why)
+{
+    Connection* heaviest = nullptr;
+    for (const auto& [socket, connection] : m_connections) {
+        if (connection->address == address && !connection->overflowed &&
+            (!heaviest || (*connection).*bytes > (*heaviest).*bytes))
+            heaviest = connection.get();
+    }
+    if (!heaviest)
+        return;
+    qInfo().noquote() << "[Realtime] closing the socket with the most frames waiting of" << why;
+    closeUnread(heaviest);
 }
 
 void Sockets::reply(Connection* connection, const Frame& request, const QString& status,
@@ -296,6 +379,10 @@ void Sockets::reply(Connection* connection, const Frame& request, const QString&
 {
     send(connection, Frame{request.joinRef, request.ref, request.topic, u"phx_reply"_s,
                            QJsonObject{{"status"_L1, status}, {"response"_L1, response}}});
+    // Written now rather than on the next pass of the event loop, which may first read hundreds
+    // of flooding sockets.
+    if (!connection->overflowed)
+        connection->socket->flush();
 }
 
 void Sockets::replyError(Connection* connection, const Frame& request, const QString& reason)
@@ -349,8 +436,10 @@ void Sockets::holdPush(Channel* channel, Channel::HeldPush push, qint64 bytes)
 void Sockets::countHeld(Channel* channel, qint64 bytes)
 {
     channel->heldBytes += bytes;
-    if (channel->heldBytes > kMaxPendingBytes)
+    if (channel->heldBytes > kMaxPendingBytes) {
+        qInfo().noquote() << "[Realtime] closing a socket whose held frames pile up";
         closeUnread(channel->connection);
+    }
 }
 
 QList<Channel::HeldPush> Sockets::releaseHeld(Channel* channel)

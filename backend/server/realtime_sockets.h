@@ -10,7 +10,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWebSocketProtocol>
-#include <deque>
+#include <compare>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,10 +24,12 @@ namespace realtime {
 // The accepted sockets: checks a new socket's apikey and wire version, owns its Connection
 // (and so its channels), cuts sockets that idle, and writes frames, closing a socket whose
 // unread frames pile up rather than buffering them without end. It bounds how many sockets one
-// client address opens and how many act as one signed-in user. Frames read are handled in turns,
-// one socket's frame after another's, in short slices between which the event loop runs: however
-// many frames some sockets send, another socket's frame waits for one round, not for theirs; a
-// socket with many frames waiting has its turn after those with few.
+// client address opens, how many act as one signed-in user, how much of what one address's
+// sockets sent waits to be handled and how much written to them waits to be taken: past either,
+// its socket with the most waiting that way is closed. Frames read are handled in turns, one frame
+// a turn, in short slices between which the event loop runs; the socket served longest ago (or
+// never) goes next, and a socket with many frames waiting after those with few. However many frames
+// some sockets send, a socket that was quiet meanwhile waits for none of them.
 class Sockets
 {
 public:
@@ -35,6 +37,8 @@ public:
     {
         int perAddress;
         int perUser;
+        qint64 inboundBytesPerAddress;
+        qint64 outboundBytesPerAddress;
     };
     struct Handlers
     {
@@ -88,7 +92,12 @@ private:
     void hold(Channel* channel, Channel::HeldFrame frame);
     void countHeld(Channel* channel, qint64 bytes);
     void closeUnread(Connection* connection);
+    void dropInbound(Connection* connection);
+    void countOutbound(Connection* connection);
+    void dropOutbound(Connection* connection);
+    void closeHeaviestOf(const QString& address, qint64 Connection::*bytes, const char* why);
     void enqueue(Connection* connection, Connection::Inbound frame);
+    void queueTurn(Connection* connection);
     void serveTurns();
 
     QObject* m_owner;
@@ -98,11 +107,22 @@ private:
     Handlers m_handlers;
     QHash<QString, int> m_socketsPerAddress;
     QHash<QString, int> m_socketsPerUser;
+    QHash<QString, qint64> m_inboundPerAddress;  // bytes read and not handled yet
+    QHash<QString, qint64> m_outboundPerAddress; // bytes written and not taken by the peer yet
     std::map<QWebSocket*, std::unique_ptr<Connection>> m_connections;
     QTimer m_trimTimer;
-    // The sockets with frames waiting, next one first: those with few, then those with many.
-    std::deque<QPointer<QWebSocket>> m_turns;
-    std::deque<QPointer<QWebSocket>> m_busyTurns;
+    // The sockets with frames waiting, next one first: those with few frames before those with
+    // many, then the one served longest ago, then the one whose frames came first.
+    struct Turn
+    {
+        bool busy;
+        quint64 lastServed; // Connection::lastServed
+        quint64 queued;     // the order turns were queued in
+        auto operator<=>(const Turn&) const = default;
+    };
+    std::map<Turn, QPointer<QWebSocket>> m_turns;
+    quint64 m_turnsQueued = 0;
+    quint64 m_turnsServed = 0;
     bool m_serving = false; // a slice of turns is queued
 };
 

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -395,11 +396,96 @@ QString median(std::vector<qint64> values)
 }
 
 // How one flooding process is told what to do (argv after "flooder"; the token comes in the
-// environment): sockets, channels' topics (comma-separated), pushes per socket per tick, and the
-// private topic each socket tries ten times a second (or "-").
+// environment): sockets, channels' topics (comma-separated), pushes per socket per tick, the
+// private topic each socket tries ten times a second (or "-"), and the number of its first socket
+// among all flooders'.
 constexpr int kFloodMs = 8000;
 constexpr int kSocketsPerFlooder = 240;
 constexpr auto kFlooderToken = "BENCH_FLOODER_TOKEN";
+// Flood sockets come from 127.0.1.x, this many from each address: the gateway's bounds per
+// address then do not cut the flood short, and none shares the address of the joins measured.
+constexpr int kSocketsPerAddress = 16;
+
+// A websocket over a bare TCP socket bound to a loopback address of its own choosing, which
+// counts the frames it receives and keeps none.
+struct FloodPeer
+{
+    QTcpSocket socket;
+    QByteArray unparsed;
+    int frames = 0;
+
+    bool open(const QHostAddress& from)
+    {
+        const QUrl url = socketUrl();
+        if (!socket.bind(from))
+            return false;
+        socket.connectToHost(url.host(), quint16(url.port()));
+        if (!pumpUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 10000))
+            return false;
+        socket.write("GET " + url.path().toUtf8() + '?' + url.query(QUrl::FullyEncoded).toUtf8() +
+                     " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                     "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                     "Sec-WebSocket-Version: 13\r\n\r\n");
+        if (!pumpUntil(
+                [&] {
+                    unparsed += socket.readAll();
+                    return unparsed.contains("\r\n\r\n");
+                },
+                10000) ||
+            !unparsed.startsWith("HTTP/1.1 101"))
+            return false;
+        unparsed.remove(0, unparsed.indexOf("\r\n\r\n") + 4);
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { read(); });
+        read();
+        return true;
+    }
+
+    // One masked text frame (a zero mask leaves the payload as it is).
+    void send(const QString& text)
+    {
+        const QByteArray payload = text.toUtf8();
+        QByteArray bytes(1, char(0x81));
+        if (payload.size() < 126) {
+            bytes.append(char(0x80 | payload.size()));
+        } else {
+            bytes.append(char(0x80 | 126))
+                .append(char(payload.size() >> 8))
+                .append(char(payload.size() & 0xff));
+        }
+        socket.write(bytes.append(4, '\0').append(payload));
+    }
+
+    bool isOpen() const { return socket.state() == QAbstractSocket::ConnectedState; }
+
+private:
+    void read()
+    {
+        unparsed += socket.readAll();
+        for (;;) {
+            if (unparsed.size() < 2)
+                return;
+            qint64 length = quint8(unparsed[1]) & 0x7f;
+            qsizetype header = 2;
+            if (length == 126) {
+                header = 4;
+                if (unparsed.size() < header)
+                    return;
+                length = (quint8(unparsed[2]) << 8) | quint8(unparsed[3]);
+            } else if (length == 127) {
+                header = 10;
+                if (unparsed.size() < header)
+                    return;
+                length = 0;
+                for (int i = 2; i < 10; ++i)
+                    length = (length << 8) | quint8(unparsed[i]);
+            }
+            if (unparsed.size() < header + length)
+                return;
+            ++frames;
+            unparsed.remove(0, header + length);
+        }
+    }
+};
 
 // A flooding process: opens its sockets, joins their channels, says "ready", and on "go" (a line
 // on stdin) pushes its token for 8 s, then says how many pushes it made and ends. The flood runs
@@ -411,27 +497,28 @@ int flooder(const QStringList& args)
     const QStringList floodTopics = args.value(1).split(u',');
     const int pushesPerTick = args.value(2).toInt();
     const QString privateTopic = args.value(3) == u"-"_s ? QString() : args.value(3);
+    const int first = args.value(4).toInt();
     const QString flooderToken = qEnvironmentVariable(kFlooderToken);
     const auto channels = int(floodTopics.size());
-    std::vector<std::unique_ptr<Peer>> peers;
+    std::vector<std::unique_ptr<FloodPeer>> peers;
     for (int i = 0; i < sockets; ++i) {
-        peers.push_back(std::make_unique<Peer>());
-        if (!peers.back()->open())
+        peers.push_back(std::make_unique<FloodPeer>());
+        const quint32 from =
+            (127u << 24) | (1u << 8) | quint32(1 + (first + i) / kSocketsPerAddress);
+        if (!peers.back()->open(QHostAddress(from)))
             return 1;
         for (const QString& floodTopic : floodTopics)
-            peers.back()->socket.sendTextMessage(
+            peers.back()->send(
                 frame(floodTopic, u"phx_join"_s,
                       {{u"config"_s, QJsonObject{}}, {u"access_token"_s, flooderToken}}, 0));
     }
     if (!pumpUntil(
             [&] {
                 return std::all_of(peers.begin(), peers.end(),
-                                   [&](auto& peer) { return peer->inbox.size() >= channels; });
+                                   [&](auto& peer) { return peer->frames >= channels; });
             },
             60000))
         return 1;
-    for (auto& peer : peers)
-        peer->inbox.clear();
     std::printf("ready\n");
     std::fflush(stdout);
     QSocketNotifier go(0, QSocketNotifier::Read);
@@ -456,22 +543,22 @@ int flooder(const QStringList& args)
         const bool joinNow = !privateTopic.isEmpty() && ticks++ % 10 == 0;
         for (auto& peer : peers) {
             if (joinNow)
-                peer->socket.sendTextMessage(
-                    frame(privateTopic, u"phx_join"_s,
-                          {{u"config"_s, QJsonObject{}}, {u"access_token"_s, flooderToken}}, 0));
+                peer->send(frame(privateTopic, u"phx_join"_s,
+                                 {{u"config"_s, QJsonObject{}}, {u"access_token"_s, flooderToken}},
+                                 0));
             for (int i = 0; i < pushesPerTick; ++i) {
                 const QString& floodTopic = floodTopics.at(pushes++ % channels);
-                peer->socket.sendTextMessage(
+                peer->send(
                     frame(floodTopic, u"access_token"_s, {{u"access_token"_s, flooderToken}}, 1));
             }
-            // What the server answers is not kept: the flood would only grow this process.
-            peer->inbox.clear();
         }
     });
     flooding.start();
     flood.start();
     pumpUntil([&] { return !flood.isActive(); }, kFloodMs + 5000);
-    std::printf("pushes %d\n", pushes);
+    const auto closed =
+        std::count_if(peers.begin(), peers.end(), [](auto& peer) { return !peer->isOpen(); });
+    std::printf("pushes %d closed %d\n", pushes, int(closed));
     std::fflush(stdout);
     return 0;
 }
@@ -491,7 +578,7 @@ bool startFlooders(std::vector<std::unique_ptr<QProcess>>& flooders, int sockets
                        {envPath, QString::number(g_pid), u"flooder"_s,
                         QString::number(std::min(kSocketsPerFlooder, sockets - first)),
                         floodTopics.join(u','), QString::number(pushesPerTick),
-                        privateTopic.isEmpty() ? u"-"_s : privateTopic});
+                        privateTopic.isEmpty() ? u"-"_s : privateTopic, QString::number(first)});
         flooders.push_back(std::move(process));
     }
     return pumpUntil(
@@ -634,15 +721,18 @@ bool tokenFlood(PGconn* db, const QString& envPath, const char* name, int socket
         measureJoins(1);
     sampler.stop();
     const int floodJoinsRefused = joinsRefused;
-    int pushes = 0;
+    int pushes = 0, closed = 0;
     for (auto& process : flooders) {
-        const QByteArray out = process->readAll();
-        const qsizetype at = out.indexOf("pushes ");
-        if (at >= 0)
-            pushes += out.mid(at + 7).trimmed().toInt();
+        const QList<QByteArray> out = process->readAll().simplified().split(' ');
+        const qsizetype at = out.indexOf("pushes");
+        if (at >= 0 && at + 3 < out.size()) {
+            pushes += out.at(at + 1).toInt();
+            closed += out.at(at + 3).toInt();
+        }
     }
-    std::printf("%s: %d pushes in 8 s from %zu processes, gateway memory %lld -> peak %lld MB\n",
-                name, pushes, flooders.size(), before / 1024, g_peakKb / 1024);
+    std::printf("%s: %d pushes in 8 s from %zu processes (%d of %d sockets closed by the "
+                "gateway), gateway memory %lld -> peak %lld MB\n",
+                name, pushes, flooders.size(), closed, sockets, before / 1024, g_peakKb / 1024);
     report("while flooding (and after, for what waited on it)");
     measureJoins(5);
     report("right after");

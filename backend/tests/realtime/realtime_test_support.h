@@ -45,6 +45,7 @@ public:
     bool start(const Backend& backend, int idleTimeoutMs, QString* error);
     // With the given socket caps.
     bool start(const Backend& backend, int socketsPerAddress, int socketsPerUser, QString* error);
+    bool start(RealtimeServer::Options options, QString* error);
     // Closes the listener, then the server.
     void stop();
     RealtimeServer& server() { return *m_server; }
@@ -52,8 +53,6 @@ public:
     socketUrl(const QString& query) const; // ws://127.0.0.1:<port>/realtime/v1/websocket?<query>
 
 private:
-    bool start(RealtimeServer::Options options, QString* error);
-
     std::unique_ptr<RealtimeServer> m_server;
     std::unique_ptr<QWebSocketServer> m_listener;
 };

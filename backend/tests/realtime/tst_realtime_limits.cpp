@@ -109,6 +109,22 @@ private:
         return u"realtime:limits_"_s + QUuid::createUuid().toString(QUuid::WithoutBraces);
     }
 
+    static void eachMode()
+    {
+        QTest::addColumn<bool>("strict");
+        QTest::newRow("trust") << false;
+        QTest::newRow("strict") << true;
+    }
+    // Options for a private server over the backend's database, in the test row's mode.
+    RealtimeServer::Options optionsInMode() const
+    {
+        QFETCH(bool, strict);
+        RealtimeServer::Options options{m_backend.jwtSecret, m_backend.pgConnInfo};
+        if (strict)
+            options.pgConnInfo += u" options='-c app.trust_client_ids=off'"_s;
+        return options;
+    }
+
     Backend m_backend;
     LocalRealtime m_realtime;
 
@@ -125,6 +141,11 @@ private Q_SLOTS:
     void socketsPerUserAreCapped();
     void oneUsersSocketsShareOneTurn();
     void aBurstWaitsWhileOthersAreServed();
+    void aQuietSocketGoesBeforeOnesServedSince();
+    void anAddressesWaitingFramesAreBounded_data() { eachMode(); }
+    void anAddressesWaitingFramesAreBounded();
+    void anAddressesUntakenFramesAreBounded_data() { eachMode(); }
+    void anAddressesUntakenFramesAreBounded();
 };
 
 void RealtimeLimitsTest::initTestCase()
@@ -432,6 +453,133 @@ void RealtimeLimitsTest::aBurstWaitsWhileOthersAreServed()
         QVERIFY(frame);
         QCOMPARE((*frame)[u"payload"_s][u"payload"_s][u"i"_s].toInt(), relayed);
     }
+}
+
+// Six sockets with a few broadcasts each and one socket quiet since before any of them was served
+// reach the server together, the quiet one read last: its broadcast is relayed first.
+void RealtimeLimitsTest::aQuietSocketGoesBeforeOnesServedSince()
+{
+    const QUrl url = m_realtime.socketUrl(u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.anonKey));
+    const QString topic = uniqueTopic();
+    constexpr int kBusy = 6;
+    constexpr int kFrames = 4;
+    std::vector<std::unique_ptr<PhoenixSocket>> busy;
+    for (int i = 0; i < kBusy; ++i) {
+        busy.push_back(std::make_unique<PhoenixSocket>());
+        QVERIFY(busy.back()->open(url));
+    }
+    PhoenixSocket quiet;
+    PhoenixSocket watcher;
+    QVERIFY(quiet.open(url) && watcher.open(url));
+    QCOMPARE(status(quiet.join(topic, {})), u"ok"_s);
+    for (const auto& socket : busy)
+        QCOMPARE(status(socket->join(topic, {})), u"ok"_s);
+    QCOMPARE(status(watcher.join(topic, {})), u"ok"_s);
+
+    const auto broadcast = [&](PhoenixSocket& socket, int from, int i) {
+        socket.push(topic, u"broadcast"_s,
+                    {{u"type"_s, u"broadcast"_s},
+                     {u"event"_s, u"turn"_s},
+                     {u"payload"_s, QJsonObject{{u"from"_s, from}, {u"i"_s, i}}}});
+        QVERIFY(socket.socket().flush());
+    };
+    for (int from = 0; from < kBusy; ++from)
+        for (int i = 0; i < kFrames; ++i)
+            broadcast(*busy[from], from, i);
+    broadcast(quiet, kBusy, 0);
+
+    QList<int> order; // the sender of each broadcast, as relayed
+    while (order.size() < kBusy * kFrames + 1) {
+        const auto frame = watcher.take(
+            [](const QJsonObject& frame) { return frame[u"event"_s] == u"broadcast"_s; }, 5000);
+        QVERIFY(frame);
+        order.append((*frame)[u"payload"_s][u"payload"_s][u"from"_s].toInt());
+    }
+    QCOMPARE(order.indexOf(kBusy), 0);
+}
+
+// Two sockets of one address send more than it may have waiting, together, though each stays far
+// under a socket's own bound: the one with more waiting is closed, whichever passed the bound,
+// and the other is served.
+// The two sockets act as two signed-in users: the bound is the address's, whoever signs in.
+void RealtimeLimitsTest::anAddressesWaitingFramesAreBounded()
+{
+    LocalRealtime bounded;
+    RealtimeServer::Options options = optionsInMode();
+    options.maxInboundBytesPerAddress = 100'000;
+    QString error;
+    QVERIFY2(bounded.start(std::move(options), &error), qPrintable(error));
+    const QUrl url = bounded.socketUrl(u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.anonKey));
+    PhoenixSocket heavy;
+    PhoenixSocket light;
+    QVERIFY(heavy.open(url) && light.open(url));
+    QCOMPARE(status(heavy.join(uniqueTopic(), {},
+                               m_backend.token(u"authenticated"_s, 3600, u"heavy-user"_s))),
+             u"ok"_s);
+    QCOMPARE(status(light.join(uniqueTopic(), {},
+                               m_backend.token(u"authenticated"_s, 3600, u"light-user"_s))),
+             u"ok"_s);
+
+    // 20 KB each as the server keeps them: 80 KB and 40 KB, read before either is handled.
+    const QJsonObject broadcast{{u"type"_s, u"broadcast"_s},
+                                {u"event"_s, u"bulk"_s},
+                                {u"payload"_s, QJsonObject{{u"blob"_s, QString(9800, u'x')}}}};
+    const QString topic = uniqueTopic();
+    for (int i = 0; i < 4; ++i)
+        heavy.push(topic, u"broadcast"_s, broadcast);
+    QVERIFY(heavy.socket().flush());
+    for (int i = 0; i < 2; ++i)
+        light.push(topic, u"broadcast"_s, broadcast);
+    const QString heartbeat = light.push(u"phoenix"_s, u"heartbeat"_s, {});
+    QVERIFY(light.socket().flush());
+
+    QVERIFY(heavy.waitClosed());
+    QVERIFY(light.takeReply(heartbeat, 5000));
+    QVERIFY(!light.isClosed());
+}
+
+// A socket that stops reading and a reader on one address: the stalled one is closed once the
+// address has more waiting to be taken than it may, though far under a socket's own bound, and the
+// reader gets every frame. The stalled socket and the reader act as two signed-in users.
+void RealtimeLimitsTest::anAddressesUntakenFramesAreBounded()
+{
+    LocalRealtime bounded;
+    RealtimeServer::Options options = optionsInMode();
+    options.maxOutboundBytesPerAddress = 1024 * 1024;
+    QString error;
+    QVERIFY2(bounded.start(std::move(options), &error), qPrintable(error));
+    const QUrl url = bounded.socketUrl(u"apikey=%1&vsn=1.0.0"_s.arg(m_backend.anonKey));
+    const QString topic = uniqueTopic();
+    StalledClient stalled;
+    QVERIFY(stalled.open(url));
+    stalled.sendText(R"({"topic":")" + topic.toUtf8() +
+                     R"(","event":"phx_join","payload":{"config":{},"access_token":")" +
+                     m_backend.token(u"authenticated"_s, 3600, u"stalled-user"_s).toUtf8() +
+                     R"("},"ref":"1","join_ref":"1"})");
+    QVERIFY(stalled.stallAfterReply());
+    PhoenixSocket reader;
+    PhoenixSocket sender;
+    QVERIFY(reader.open(url) && sender.open(url));
+    QCOMPARE(
+        status(reader.join(topic, {}, m_backend.token(u"authenticated"_s, 3600, u"reader-user"_s))),
+        u"ok"_s);
+    QCOMPARE(status(sender.join(topic, {})), u"ok"_s);
+
+    // 6 MB: past what the kernel buffers for the stalled socket by more than the address's bound,
+    // and under the 8 MiB a socket may have waiting on its own.
+    const QString blob(500 * 1024, u'x');
+    constexpr int kFrames = 12;
+    for (int i = 0; i < kFrames; ++i) {
+        sender.push(topic, u"broadcast"_s,
+                    QJsonObject{{u"type"_s, u"broadcast"_s},
+                                {u"event"_s, u"flood"_s},
+                                {u"payload"_s, QJsonObject{{u"blob"_s, blob}}}});
+        QTest::qWait(1);
+    }
+    for (int i = 0; i < kFrames; ++i)
+        QVERIFY2(reader.takeEvent(topic, u"broadcast"_s, 10000), qPrintable(QString::number(i)));
+    QVERIFY(stalled.closedWhenDrained(10000));
+    QVERIFY(!reader.isClosed());
 }
 
 QTEST_GUILESS_MAIN(RealtimeLimitsTest)
