@@ -5,7 +5,7 @@
 #include "features/chat/composer/message_sender.h"
 #include "features/chat/composer/rich_sends.h"
 #include "features/chat/composer/send_permission_loader.h"
-#include "features/chat/composer/unsent_messages.h"
+#include "features/chat/composer/send_queue.h"
 #include "features/chat/screen/community_messages_screen.h"
 #include "features/chat/timeline/chat_timeline.h"
 #include "live_backend.h"
@@ -44,7 +44,7 @@ QStringList failedCopies(const ChatTimeline& timeline)
     return ids;
 }
 
-// Waits up to 30 s for `count` failures on `failures` (UnsentMessages::failed): the wait ends
+// Waits up to 30 s for `count` failures on `failures` (SendQueue::failed): the wait ends
 // with the sends' outcome, so a check that follows fails at once rather than at a timeout.
 bool sendsFailed(const QSignalSpy& failures, int count)
 {
@@ -140,7 +140,7 @@ private Q_SLOTS:
         const QString where = u"attachment_metadata->>'filename' = '%1'"_s.arg(name);
 
         m_proxy->addRule({"POST", failing, Fault::HoldThenFail, -1});
-        QSignalSpy failures(UnsentMessages::of(chat.services), &UnsentMessages::failed);
+        QSignalSpy failures(SendQueue::of(chat.services), &SendQueue::failed);
         chat.screen->attachments()->sendFiles({path}, u"caption "_s + name);
         QVERIFY(sendsFailed(failures, 1));
         QCOMPARE(failedCopies(chat.timeline()).size(), 1);
@@ -199,7 +199,7 @@ private Q_SLOTS:
         const QString marker = type + u"-"_s + uniqueSuffix();
         m_proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
         QSignalSpy snacks(chat.screen.get(), &CommunityMessagesScreenState::snackRequested);
-        QSignalSpy failures(UnsentMessages::of(chat.services), &UnsentMessages::failed);
+        QSignalSpy failures(SendQueue::of(chat.services), &SendQueue::failed);
         RichSends* sends = chat.screen->sends();
         if (type == u"poll"_s)
             sends->sendPoll({{u"poll_id"_s, marker},
@@ -297,7 +297,7 @@ private Q_SLOTS:
         m_proxy->addRule({"POST", MessageInserts, fault, times});
         if (readBackLost)
             m_proxy->addRule({"GET", MessageInserts, Fault::HoldThenFail, -1});
-        QSignalSpy failures(UnsentMessages::of(chat.services), &UnsentMessages::failed);
+        QSignalSpy failures(SendQueue::of(chat.services), &SendQueue::failed);
         // The sender's own word, which the row arriving live would otherwise cover up.
         MessageSender* sender = MessageSender::of(chat.services);
         QSignalSpy attachmentFailed(sender, &MessageSender::attachmentFailed);
@@ -412,7 +412,7 @@ private Q_SLOTS:
             return chat.microphone->path;
         };
         m_proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
-        QSignalSpy failures(UnsentMessages::of(chat.services), &UnsentMessages::failed);
+        QSignalSpy failures(SendQueue::of(chat.services), &SendQueue::failed);
         const QString kept = record(*chat.screen);
         QVERIFY(sendsFailed(failures, 1));
         QCOMPARE(failedCopies(chat.timeline()).size(), 1);

@@ -4,7 +4,7 @@
 #include "features/chat/composer/composer_state.h"
 #include "features/chat/composer/message_sender.h"
 #include "features/chat/composer/send_permission_loader.h"
-#include "features/chat/composer/unsent_messages.h"
+#include "features/chat/composer/send_queue.h"
 #include "features/chat/screen/community_messages_screen.h"
 #include "features/chat/timeline/chat_timeline.h"
 #include "features/minichat/mini_chat_screen.h"
@@ -194,7 +194,7 @@ private Q_SLOTS:
         {
             OpenChat chat = open(m_owner, data.path());
             QTRY_VERIFY_WITH_TIMEOUT(chat.screen->permission()->canSendMessages(), 20000);
-            QSignalSpy failures(UnsentMessages::of(chat.services), &UnsentMessages::failed);
+            QSignalSpy failures(SendQueue::of(chat.services), &SendQueue::failed);
             m_proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
             m_proxy->addRule({"POST", Uploads, Fault::HoldThenFail, -1});
             chat.screen->composer()->setReplyingTo(
@@ -242,14 +242,16 @@ private Q_SLOTS:
         chat.screen->retryUnsent(
             rowsWithText(chat.timeline(), caption).first().value(u"id"_s).toString());
         QTRY_COMPARE_WITH_TIMEOUT(failedTexts(chat.timeline()), QStringList(), 20000);
-        QTRY_COMPARE(MessageSender::of(chat.services)->inFlight(), 0);
+        // Both settled: the picture's upload is no insert in flight, so wait for the queue.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            SendQueue::of(chat.services)->sends(m_owner, m_community).isEmpty(), 20000);
         QCOMPARE(sql(u"SELECT count(*) || '|' || min(reply_to_message_id::text) FROM "
                      "public.community_messages WHERE message_text = '%1'"_s.arg(failedText)),
                  u"1|"_s + question);
         QCOMPARE(sql(u"SELECT count(*) FROM public.community_messages WHERE message_text = "
                      "'%1' AND media_url ~ '^https?://'"_s.arg(caption)),
                  u"1"_s);
-        QCOMPARE(UnsentMessages(MessageSender::of(chat.services), ended.filePath(u"unsent"_s))
+        QCOMPARE(SendQueue(MessageSender::of(chat.services), ended.filePath(u"unsent"_s))
                      .failedCopies(m_owner, m_community),
                  QList<QVariantMap>());
     }
@@ -301,9 +303,8 @@ private Q_SLOTS:
         QCOMPARE(sql(u"SELECT string_agg(id::text, ',') FROM public.mini_chat_messages WHERE "
                      "message_text = '%1'"_s.arg(failedText)),
                  failedId);
-        QCOMPARE(minichat::MiniChatSends(nullptr, ended.filePath(u"unsent-mini"_s))
-                     .copies(ava, state->chatId()),
-                 QList<QVariantMap>());
+        QCOMPARE(SendQueue(nullptr, ended.filePath(u"unsent"_s)).sends(ava, state->chatId()).size(),
+                 0);
     }
 
     // Signing out takes the account's unsent messages of both chats off the disk; another
@@ -316,7 +317,7 @@ private Q_SLOTS:
         {
             OpenChat owners = open(m_owner, data.path());
             QTRY_VERIFY_WITH_TIMEOUT(owners.screen->permission()->canSendMessages(), 20000);
-            QSignalSpy failures(UnsentMessages::of(owners.services), &UnsentMessages::failed);
+            QSignalSpy failures(SendQueue::of(owners.services), &SendQueue::failed);
             m_proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
             owners.screen->composer()->edit(ownersText, -1);
             owners.screen->sendMessage();
@@ -343,17 +344,17 @@ private Q_SLOTS:
         chat->start();
         QTRY_VERIFY_WITH_TIMEOUT(chat->permission()->canSendMessages(), 20000);
         auto mini = openMini(services, leaver, m_owner);
-        QSignalSpy failures(UnsentMessages::of(services), &UnsentMessages::failed);
+        QSignalSpy failures(SendQueue::of(services), &SendQueue::failed);
         m_proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
         m_proxy->addRule({"POST", MiniChatInserts, Fault::HoldThenFail, -1});
         chat->composer()->edit(u"leaver's unsent"_s, -1);
         chat->sendMessage();
         QVERIFY(mini->sendText(u"leaver's mini unsent"_s));
-        QVERIFY(QTest::qWaitFor([&] { return failures.size() == 1; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return failures.size() == 2; }, 20000)); // one each chat
         QTRY_COMPARE_WITH_TIMEOUT(failedTexts(*mini).size(), 1, 20000);
         m_proxy->clearRules();
         const QString miniChat = mini->chatId();
-        QCOMPARE(jsonFiles(data.path()).size(), 3); // the owner's, the leaver's two
+        QCOMPARE(jsonFiles(data.path()).size(), 2); // the owner's, the leaver's (both chats)
 
         SettingsScreenState settings;
         settings.setServices(services);
@@ -363,13 +364,10 @@ private Q_SLOTS:
         QCOMPARE(signedOut.size(), 1);
 
         QCOMPARE(jsonFiles(data.path()).size(), 1);
-        MessageSender sender;
-        const UnsentMessages kept(&sender, data.filePath(u"unsent"_s));
+        const SendQueue kept(nullptr, data.filePath(u"unsent"_s));
         QCOMPARE(kept.failedCopies(leaver, m_community), QList<QVariantMap>());
+        QCOMPARE(kept.sends(leaver, miniChat).size(), 0);
         QCOMPARE(kept.failedCopies(m_owner, m_community).size(), 1);
-        QCOMPARE(minichat::MiniChatSends(nullptr, data.filePath(u"unsent-mini"_s))
-                     .copies(leaver, miniChat),
-                 QList<QVariantMap>());
     }
 };
 

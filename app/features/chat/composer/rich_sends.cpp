@@ -4,7 +4,7 @@
 #include "features/chat/bubbles/chat_sound_players.h"
 #include "features/chat/composer/composer_state.h"
 #include "features/chat/composer/message_sender.h"
-#include "features/chat/composer/unsent_messages.h"
+#include "features/chat/composer/send_queue.h"
 #include "features/chat/timeline/chat_rows.h"
 #include "features/chat/timeline/chat_timeline.h"
 
