@@ -310,6 +310,17 @@ private Q_SLOTS:
                        text.contains(u"could not"_s, Qt::CaseInsensitive);
             });
         };
+        // A row seen stored before the send gave up took its copy's place: nothing failed then.
+        bool failureSaidOverItsRow = false;
+        const QObject listening; // gone before what the listener reads
+        connect(chat.screen.get(), &CommunityMessagesScreenState::snackRequested, &listening,
+                [&](const QString& text) {
+                    const bool failure = text.contains(u"fail"_s, Qt::CaseInsensitive) ||
+                                         text.contains(u"could not"_s, Qt::CaseInsensitive);
+                    if (failure && stored(where).toInt() > before &&
+                        chat.timeline().rows().indexOfId(stored(where, u"max(id)"_s)) >= 0)
+                        failureSaidOverItsRow = true;
+                });
         QStringList picked; // the files the copy needs
         if (kind == u"sticker"_s) {
             chat.screen->sends()->sendSticker(u"https://media.example.test/"_s + marker +
@@ -366,6 +377,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return stored(where).toInt() > before; }, 20000));
         QVERIFY(sendsEnded(chat.services));
         if (readBackLost) {
+            QVERIFY2(!failureSaidOverItsRow, "a send was said to have failed beside its row");
             m_proxy->clearRules();
             chat.timeline().syncLatest();
         } else {

@@ -224,8 +224,7 @@ QCoro::Task<void> AttachmentSender::deliverFile(QPointer<AttachmentSender> self,
     if (!stored) {
         // The copy stays, marked not sent, with the file (or what went up) kept for a retry.
         qCWarning(lcChat).noquote() << "[CommunityMessages] send file failed:" << error;
-        unsent->markFailed(localId, send);
-        if (self && self->shown())
+        if (unsent->markFailed(localId, send) && self && self->shown())
             Q_EMIT self->snackRequested(notice, true, 4000);
         co_return;
     }
@@ -299,8 +298,7 @@ QCoro::Task<void> AttachmentSender::deliverBundle(QPointer<AttachmentSender> sel
     SendQueue* unsent = SendQueue::of(context.services);
     if (!stored) {
         qCWarning(lcChat).noquote() << "[CommunityMessages] send media bundle failed:" << error;
-        unsent->markFailed(localId, send);
-        if (self && self->shown())
+        if (unsent->markFailed(localId, send) && self && self->shown())
             Q_EMIT self->snackRequested(u"Could not send media bundle: "_s + error, true, 4000);
         co_return;
     }
@@ -374,8 +372,7 @@ QCoro::Task<void> AttachmentSender::deliverVoice(QPointer<AttachmentSender> self
     if (send.url.isEmpty()) {
         const QString error = u"Exception: Voice upload failed across all storage buckets"_s;
         qCWarning(lcChat).noquote() << "[VoiceNote] Error sending voice message:" << error;
-        unsent->markFailed(localId, send);
-        if (self && self->shown())
+        if (unsent->markFailed(localId, send) && self && self->shown())
             Q_EMIT self->snackRequested(u"Failed to send voice: "_s + error, true);
         co_return;
     }
@@ -389,8 +386,7 @@ QCoro::Task<void> AttachmentSender::deliverVoice(QPointer<AttachmentSender> self
         // The copy stays, marked not sent, with the recording kept for a retry.
         const QString error = inserted.error().toString();
         qCWarning(lcChat).noquote() << "[VoiceNote] Error sending voice message:" << error;
-        unsent->markFailed(localId, send);
-        if (self && self->shown())
+        if (unsent->markFailed(localId, send) && self && self->shown())
             Q_EMIT self->snackRequested(u"Failed to send voice: "_s + error, true);
         co_return;
     }

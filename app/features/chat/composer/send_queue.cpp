@@ -280,11 +280,17 @@ QString SendQueue::rowIdOf(const Send& send)
         send);
 }
 
-void SendQueue::markFailed(const QString& localId, const Send& send)
+bool SendQueue::holdsFailed(const QString& localId) const
+{
+    const auto it = m_entries.constFind(localId);
+    return it != m_entries.cend() && it->failed;
+}
+
+bool SendQueue::markFailed(const QString& localId, const Send& send)
 {
     const auto it = m_entries.find(localId);
     if (it == m_entries.end() || it->failed)
-        return;
+        return false;
     it->send = send;
     it->failed = true;
     it->copy = markedFailed(it->copy, true);
@@ -293,6 +299,7 @@ void SendQueue::markFailed(const QString& localId, const Send& send)
     const QVariantMap copy = it->copy;
     Q_EMIT failed(accountId, conversationOf(send), copy);
     Q_EMIT runningChanged();
+    return true;
 }
 
 QList<const SendQueue::Entry*> SendQueue::entriesOf(const QString& accountId,

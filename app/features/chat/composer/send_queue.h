@@ -56,7 +56,10 @@ public:
     // up as not sent (its answers were lost), is forgotten here.
     void forgetStored(const QString& accountId, const QSet<QString>& rowIds);
     // The send `localId` failed; `send` is what it holds by now (what went up already is kept).
-    void markFailed(const QString& localId, const Send& send);
+    // False when it is no longer kept (its row was seen stored meanwhile): nothing failed then.
+    bool markFailed(const QString& localId, const Send& send);
+    // Whether the send `localId` is kept as not sent.
+    bool holdsFailed(const QString& localId) const;
 
     // A kept send and its copy (marked not sent while it is a failed one).
     struct Unsent
