@@ -1,18 +1,18 @@
 #include "fake_audio_recorder.h"
 #include "fault_proxy.h"
+#include "faulted_community.h"
 #include "features/chat/attachments/chat_audio.h"
 #include "features/chat/composer/attachment_sender.h"
 #include "features/chat/composer/message_sender.h"
 #include "features/chat/composer/rich_sends.h"
 #include "features/chat/composer/send_permission_loader.h"
-#include "features/chat/composer/unsent_messages.h"
+#include "features/chat/composer/send_queue.h"
 #include "features/chat/screen/community_messages_screen.h"
 #include "features/chat/timeline/chat_timeline.h"
 #include "live_backend.h"
 #include "live_chat.h"
 
 #include <QFile>
-#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -44,7 +44,7 @@ QStringList failedCopies(const ChatTimeline& timeline)
     return ids;
 }
 
-// Waits up to 30 s for `count` failures on `failures` (UnsentMessages::failed): the wait ends
+// Waits up to 30 s for `count` failures on `failures` (SendQueue::failed): the wait ends
 // with the sends' outcome, so a check that follows fails at once rather than at a timeout.
 bool sendsFailed(const QSignalSpy& failures, int count)
 {
@@ -66,16 +66,12 @@ class TstFailedSendsLive : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<LiveBackend> m_backend;
-    std::unique_ptr<FaultProxy> m_proxy;
-    QTemporaryDir m_files;
-    QString m_owner;
-    QString m_community;
+    FaultedCommunity m_set;
 
     OpenChat open() const
     {
-        return openCommunityChat(*m_backend, m_community, m_owner,
-                                 {.fakeMicrophone = true, .url = m_proxy->url()});
+        return openCommunityChat(*m_set.backend, m_set.community, m_set.owner,
+                                 {.fakeMicrophone = true, .url = m_set.proxy->url()});
     }
 
     // Closes `chat`'s screen and opens the chat again in its context (its client and its
@@ -84,8 +80,8 @@ private:
     {
         chat.screen.reset();
         auto screen = std::make_unique<CommunityMessagesScreenState>();
-        screen->setProperty("communityId", m_community);
-        screen->setProperty("profileId", m_owner);
+        screen->setProperty("communityId", m_set.community);
+        screen->setProperty("profileId", m_set.owner);
         screen->setServices(chat.services);
         screen->start();
         if (!QTest::qWaitFor([&] { return !screen->timeline()->loading(); }, 20000))
@@ -95,23 +91,19 @@ private:
 
     QString stored(const QString& where, const QString& what = u"count(*)::text"_s) const
     {
-        return m_backend->sqlOrWarn(u"SELECT %1 FROM public.community_messages WHERE "
-                                    "community_id = '%2' AND %3"_s.arg(what, m_community, where));
+        return m_set.backend->sqlOrWarn(
+            u"SELECT %1 FROM public.community_messages WHERE "
+            "community_id = '%2' AND %3"_s.arg(what, m_set.community, where));
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        KORVANTIS_LIVE_BACKEND(m_backend);
-        QVERIFY(m_files.isValid());
-        m_proxy = std::make_unique<FaultProxy>(m_backend->url());
-        QVERIFY(m_proxy->listen());
-        m_owner = m_backend->createProfileOrWarn();
-        m_community = createCommunity(*m_backend, m_owner, {}, u"Failed sends"_s);
-        QVERIFY(!m_community.isEmpty());
+        KORVANTIS_LIVE_BACKEND(m_set.backend);
+        QVERIFY(m_set.start(u"Failed sends"_s, false));
     }
 
-    void init() { m_proxy->clearRules(); }
+    void init() { m_set.proxy->clearRules(); }
 
     void failedPictureRetries_data()
     {
@@ -133,14 +125,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(chat.screen->permission()->canSendMessages(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!chat.timeline().loading(), 20000);
         const QString name = u"pic-%1.png"_s.arg(uniqueSuffix());
-        const QString path = m_files.filePath(name);
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        QVERIFY(image.save(path));
+        const QString path = m_set.picture(name);
+        QVERIFY(!path.isEmpty());
         const QString where = u"attachment_metadata->>'filename' = '%1'"_s.arg(name);
 
-        m_proxy->addRule({"POST", failing, Fault::HoldThenFail, -1});
-        QSignalSpy failures(UnsentMessages::of(chat.services), &UnsentMessages::failed);
+        m_set.proxy->addRule({"POST", failing, Fault::HoldThenFail, -1});
+        QSignalSpy failures(SendQueue::of(chat.services), &SendQueue::failed);
         chat.screen->attachments()->sendFiles({path}, u"caption "_s + name);
         QVERIFY(sendsFailed(failures, 1));
         QCOMPARE(failedCopies(chat.timeline()).size(), 1);
@@ -155,11 +145,11 @@ private Q_SLOTS:
                  u"caption "_s + name);
         QCOMPARE(stored(where), u"0"_s);
 
-        m_proxy->clearRules();
+        m_set.proxy->clearRules();
         if (fileGone)
             QVERIFY(QFile::remove(path));
         QSignalSpy snacks(again.get(), &CommunityMessagesScreenState::snackRequested);
-        const int uploads = m_proxy->requestsSeen("POST", Uploads);
+        const int uploads = m_set.proxy->requestsSeen("POST", Uploads);
         again->retryUnsent(localId);
         if (fileGone) {
             QTRY_COMPARE(failedCopies(*again->timeline()), QStringList{localId});
@@ -175,7 +165,7 @@ private Q_SLOTS:
         QCOMPARE(failedCopies(*again->timeline()), QStringList());
         QCOMPARE(stored(where, u"count(*) || ' ' || min(message_text)"_s), u"1 caption "_s + name);
         // What went up before is only inserted; a failed upload goes up again.
-        QCOMPARE(m_proxy->requestsSeen("POST", Uploads) - uploads, failing == Uploads ? 1 : 0);
+        QCOMPARE(m_set.proxy->requestsSeen("POST", Uploads) - uploads, failing == Uploads ? 1 : 0);
     }
 
     void failedStructuredSendRetries_data()
@@ -197,9 +187,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(chat.screen->permission()->canSendMessages(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!chat.timeline().loading(), 20000);
         const QString marker = type + u"-"_s + uniqueSuffix();
-        m_proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
+        m_set.proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
         QSignalSpy snacks(chat.screen.get(), &CommunityMessagesScreenState::snackRequested);
-        QSignalSpy failures(UnsentMessages::of(chat.services), &UnsentMessages::failed);
+        QSignalSpy failures(SendQueue::of(chat.services), &SendQueue::failed);
         RichSends* sends = chat.screen->sends();
         if (type == u"poll"_s)
             sends->sendPoll({{u"poll_id"_s, marker},
@@ -225,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(copy.value(u"attachment_metadata"_s).toMap().values().contains(marker) ||
                 copy.value(u"message_text"_s).toString() == marker);
 
-        m_proxy->clearRules();
+        m_set.proxy->clearRules();
         const QString where =
             u"(message_text = '%1' OR attachment_metadata->>'question' = '%1')"_s.arg(marker);
         again->retryUnsent(localId);
@@ -237,8 +227,8 @@ private Q_SLOTS:
         QTRY_COMPARE(again->timeline()->rows().indexOfId(stored(where, u"min(id)::text"_s)) >= 0,
                      true);
         if (type == u"event"_s)
-            QCOMPARE(m_backend->sqlOrWarn(u"SELECT count(*) FROM public.community_events WHERE "
-                                          "title = '%1'"_s.arg(marker)),
+            QCOMPARE(m_set.backend->sqlOrWarn(u"SELECT count(*) FROM public.community_events WHERE "
+                                              "title = '%1'"_s.arg(marker)),
                      u"1"_s);
     }
 
@@ -287,17 +277,12 @@ private Q_SLOTS:
                 : u"(coalesce(message_text, '') || coalesce(media_url, '') || "
                   "coalesce(attachment_metadata::text, '')) LIKE '%%%1%%'"_s.arg(marker);
         const int before = stored(where).toInt();
-        const auto picture = [&](const QString& name) {
-            const QString path = m_files.filePath(name);
-            QImage image(4, 4, QImage::Format_RGB32);
-            image.fill(Qt::darkMagenta);
-            return image.save(path) ? path : QString();
-        };
+        const auto picture = [&](const QString& name) { return m_set.picture(name); };
 
-        m_proxy->addRule({"POST", MessageInserts, fault, times});
+        m_set.proxy->addRule({"POST", MessageInserts, fault, times});
         if (readBackLost)
-            m_proxy->addRule({"GET", MessageInserts, Fault::HoldThenFail, -1});
-        QSignalSpy failures(UnsentMessages::of(chat.services), &UnsentMessages::failed);
+            m_set.proxy->addRule({"GET", MessageInserts, Fault::HoldThenFail, -1});
+        QSignalSpy failures(SendQueue::of(chat.services), &SendQueue::failed);
         // The sender's own word, which the row arriving live would otherwise cover up.
         MessageSender* sender = MessageSender::of(chat.services);
         QSignalSpy attachmentFailed(sender, &MessageSender::attachmentFailed);
@@ -310,12 +295,23 @@ private Q_SLOTS:
                        text.contains(u"could not"_s, Qt::CaseInsensitive);
             });
         };
+        // A row seen stored before the send gave up took its copy's place: nothing failed then.
+        bool failureSaidOverItsRow = false;
+        const QObject listening; // gone before what the listener reads
+        connect(chat.screen.get(), &CommunityMessagesScreenState::snackRequested, &listening,
+                [&](const QString& text) {
+                    const bool failure = text.contains(u"fail"_s, Qt::CaseInsensitive) ||
+                                         text.contains(u"could not"_s, Qt::CaseInsensitive);
+                    if (failure && stored(where).toInt() > before &&
+                        chat.timeline().rows().indexOfId(stored(where, u"max(id)"_s)) >= 0)
+                        failureSaidOverItsRow = true;
+                });
         QStringList picked; // the files the copy needs
         if (kind == u"sticker"_s) {
             chat.screen->sends()->sendSticker(u"https://media.example.test/"_s + marker +
                                               u".webp"_s);
         } else if (kind == u"file"_s) {
-            const QString path = m_files.filePath(marker + u".pdf"_s);
+            const QString path = m_set.files.filePath(marker + u".pdf"_s);
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("%PDF-1.4 made for the test");
@@ -366,7 +362,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return stored(where).toInt() > before; }, 20000));
         QVERIFY(sendsEnded(chat.services));
         if (readBackLost) {
-            m_proxy->clearRules();
+            QVERIFY2(!failureSaidOverItsRow, "a send was said to have failed beside its row");
+            m_set.proxy->clearRules();
             chat.timeline().syncLatest();
         } else {
             QCOMPARE(failures.size(), 0);
@@ -411,8 +408,8 @@ private Q_SLOTS:
             voice->answer(true);
             return chat.microphone->path;
         };
-        m_proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
-        QSignalSpy failures(UnsentMessages::of(chat.services), &UnsentMessages::failed);
+        m_set.proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
+        QSignalSpy failures(SendQueue::of(chat.services), &SendQueue::failed);
         const QString kept = record(*chat.screen);
         QVERIFY(sendsFailed(failures, 1));
         QCOMPARE(failedCopies(chat.timeline()).size(), 1);
@@ -433,7 +430,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(deleted));
         QCOMPARE(failedCopies(*again->timeline()), QStringList{keptId});
 
-        m_proxy->clearRules();
+        m_set.proxy->clearRules();
         again->retryUnsent(keptId);
         QVERIFY(sendsEnded(chat.services));
         QTRY_VERIFY(again->timeline()->rows().indexOfId(keptId) < 0);

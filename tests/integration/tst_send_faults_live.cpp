@@ -21,7 +21,7 @@
 #include "features/chat/composer/message_payloads.h"
 #include "features/chat/composer/message_sender.h"
 #include "features/chat/composer/send_permission_loader.h"
-#include "features/chat/composer/unsent_messages.h"
+#include "features/chat/composer/send_queue.h"
 #include "features/chat/screen/community_messages_screen.h"
 #include "features/chat/timeline/chat_timeline.h"
 #include "features/minichat/mini_chat_screen.h"
@@ -535,7 +535,7 @@ private Q_SLOTS:
         m_proxy->addRule({"POST", CommunityInserts, Fault::DropReply, -1});
         m_proxy->addRule({"GET", CommunityInserts, Fault::HoldThenFail, -1});
         const QString marker = u"lost-"_s + uniqueSuffix();
-        QSignalSpy failures(UnsentMessages::of(chat.services), &UnsentMessages::failed);
+        QSignalSpy failures(SendQueue::of(chat.services), &SendQueue::failed);
         chat.screen->composer()->edit(marker, -1);
         chat.screen->sendMessage();
         QVERIFY(QTest::qWaitFor([&] { return !failures.isEmpty(); }, 30000));
@@ -559,7 +559,7 @@ private Q_SLOTS:
             20000));
         QVERIFY(chat.timeline().rows().indexOfId(localId) < 0);
         QCOMPARE(failedCopies(chat.timeline()), QStringList());
-        QVERIFY(UnsentMessages::of(chat.services)->failedCopies(m_owner, m_community).isEmpty());
+        QVERIFY(SendQueue::of(chat.services)->failedCopies(m_owner, m_community).isEmpty());
         QCOMPARE(rowsWith(marker), u"1"_s);
 
         // Opened again, the chat shows the row once and no copy.

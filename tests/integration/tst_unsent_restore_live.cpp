@@ -1,10 +1,11 @@
 #include "application.h"
 #include "fault_proxy.h"
+#include "faulted_community.h"
 #include "features/chat/composer/attachment_sender.h"
 #include "features/chat/composer/composer_state.h"
 #include "features/chat/composer/message_sender.h"
 #include "features/chat/composer/send_permission_loader.h"
-#include "features/chat/composer/unsent_messages.h"
+#include "features/chat/composer/send_queue.h"
 #include "features/chat/screen/community_messages_screen.h"
 #include "features/chat/timeline/chat_timeline.h"
 #include "features/minichat/mini_chat_screen.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -115,18 +115,13 @@ class TstUnsentRestoreLive : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<LiveBackend> m_backend;
-    std::unique_ptr<FaultProxy> m_proxy;
+    FaultedCommunity m_set;
     std::unique_ptr<TestApplication> m_app;
-    QTemporaryDir m_files;
-    QString m_owner;
-    QString m_member;
-    QString m_community;
 
     OpenChat open(const QString& profile, const QString& folder) const
     {
-        OpenChat chat = openCommunityChat(*m_backend, m_community, profile,
-                                          {.url = m_proxy->url(), .dataFolder = folder});
+        OpenChat chat = openCommunityChat(*m_set.backend, m_set.community, profile,
+                                          {.url = m_set.proxy->url(), .dataFolder = folder});
         if (!QTest::qWaitFor([&] { return !chat.timeline().loading(); }, 20000))
             qWarning("the chat never loaded");
         return chat;
@@ -144,34 +139,19 @@ private:
         return state;
     }
 
-    QString sql(const QString& query) const { return m_backend->sqlOrWarn(query); }
-
-    QString pictureFile(const QString& name)
-    {
-        const QString path = m_files.filePath(name);
-        QImage image(4, 4, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        image.save(path);
-        return path;
-    }
+    QString sql(const QString& query) const { return m_set.backend->sqlOrWarn(query); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        KORVANTIS_LIVE_BACKEND(m_backend);
-        QVERIFY(m_files.isValid());
-        m_proxy = std::make_unique<FaultProxy>(m_backend->url());
-        QVERIFY(m_proxy->listen());
+        KORVANTIS_LIVE_BACKEND(m_set.backend);
+        QVERIFY(m_set.start(u"Unsent restore"_s, true));
         Application::prepareUiRuntime();
         m_app = std::make_unique<TestApplication>();
-        m_owner = m_backend->createProfileOrWarn();
-        m_member = m_backend->createProfileOrWarn();
-        m_community = createCommunity(*m_backend, m_owner, {m_member}, u"Unsent restore"_s);
-        QVERIFY(!m_community.isEmpty());
     }
 
     void cleanupTestCase() { m_app.reset(); }
-    void cleanup() { m_proxy->clearRules(); }
+    void cleanup() { m_set.proxy->clearRules(); }
 
     // The client ends with a text and a picture not sent and a text on its way: started again,
     // the two show not sent with what they held (reply target, picture), the one stored meanwhile
@@ -185,29 +165,29 @@ private Q_SLOTS:
         const QString question =
             sql(u"INSERT INTO public.community_messages (community_id, sender_id, message_text, "
                 "message_type) VALUES ('%1', '%2', 'the question', 'text') RETURNING id"_s.arg(
-                    m_community, m_member));
+                    m_set.community, m_set.member));
         QVERIFY(!question.isEmpty());
         const QString failedText = u"not sent "_s + uniqueSuffix();
         const QString caption = u"picture "_s + uniqueSuffix();
         const QString heldText = u"on its way "_s + uniqueSuffix();
         const QString draft = u"half typed "_s + uniqueSuffix();
         {
-            OpenChat chat = open(m_owner, data.path());
+            OpenChat chat = open(m_set.owner, data.path());
             QTRY_VERIFY_WITH_TIMEOUT(chat.screen->permission()->canSendMessages(), 20000);
-            QSignalSpy failures(UnsentMessages::of(chat.services), &UnsentMessages::failed);
-            m_proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
-            m_proxy->addRule({"POST", Uploads, Fault::HoldThenFail, -1});
+            QSignalSpy failures(SendQueue::of(chat.services), &SendQueue::failed);
+            m_set.proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
+            m_set.proxy->addRule({"POST", Uploads, Fault::HoldThenFail, -1});
             chat.screen->composer()->setReplyingTo(
                 {{u"id"_s, question}, {u"message_text"_s, u"the question"_s}});
             chat.screen->composer()->edit(failedText, -1);
             chat.screen->sendMessage();
-            chat.screen->attachments()->sendFiles({pictureFile(caption + u".png"_s)}, caption);
+            chat.screen->attachments()->sendFiles({m_set.picture(caption + u".png"_s)}, caption);
             QVERIFY(QTest::qWaitFor([&] { return failures.size() >= 2; }, 20000));
             QCOMPARE(failedTexts(chat.timeline()), (QStringList{failedText, caption}));
 
-            m_proxy->clearRules();
-            m_proxy->addRule({"POST", MessageInserts, Fault::HoldThenForward, 1,
-                              std::chrono::milliseconds(1500)});
+            m_set.proxy->clearRules();
+            m_set.proxy->addRule({"POST", MessageInserts, Fault::HoldThenForward, 1,
+                                  std::chrono::milliseconds(1500)});
             chat.screen->composer()->edit(heldText, -1);
             chat.screen->sendMessage();
             chat.screen->composer()->edit(draft, -1);
@@ -228,9 +208,9 @@ private Q_SLOTS:
             torn.write(whole.readAll().left(40));
         }
 
-        OpenChat other = open(m_member, ended.path());
+        OpenChat other = open(m_set.member, ended.path());
         QCOMPARE(failedTexts(other.timeline()), QStringList());
-        OpenChat chat = open(m_owner, ended.path());
+        OpenChat chat = open(m_set.owner, ended.path());
         QCOMPARE(failedTexts(chat.timeline()), (QStringList{failedText, caption}));
         QTRY_COMPARE(rowsWithText(chat.timeline(), heldText).size(), 1);
         QVERIFY(!rowsWithText(chat.timeline(), heldText).first().contains(u"__send_failed"_s));
@@ -242,15 +222,17 @@ private Q_SLOTS:
         chat.screen->retryUnsent(
             rowsWithText(chat.timeline(), caption).first().value(u"id"_s).toString());
         QTRY_COMPARE_WITH_TIMEOUT(failedTexts(chat.timeline()), QStringList(), 20000);
-        QTRY_COMPARE(MessageSender::of(chat.services)->inFlight(), 0);
+        // Both settled: the picture's upload is no insert in flight, so wait for the queue.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            SendQueue::of(chat.services)->sends(m_set.owner, m_set.community).isEmpty(), 20000);
         QCOMPARE(sql(u"SELECT count(*) || '|' || min(reply_to_message_id::text) FROM "
                      "public.community_messages WHERE message_text = '%1'"_s.arg(failedText)),
                  u"1|"_s + question);
         QCOMPARE(sql(u"SELECT count(*) FROM public.community_messages WHERE message_text = "
                      "'%1' AND media_url ~ '^https?://'"_s.arg(caption)),
                  u"1"_s);
-        QCOMPARE(UnsentMessages(MessageSender::of(chat.services), ended.filePath(u"unsent"_s))
-                     .failedCopies(m_owner, m_community),
+        QCOMPARE(SendQueue(MessageSender::of(chat.services), ended.filePath(u"unsent"_s))
+                     .failedCopies(m_set.owner, m_set.community),
                  QList<QVariantMap>());
     }
 
@@ -261,10 +243,10 @@ private Q_SLOTS:
         QTemporaryDir data;
         QTemporaryDir ended;
         QVERIFY(data.isValid() && ended.isValid());
-        supabase::ClientOptions options = m_backend->options();
-        options.url = m_proxy->url();
-        const QString ava = m_backend->createProfileOrWarn();
-        const QString ben = m_backend->createProfileOrWarn();
+        supabase::ClientOptions options = m_set.backend->options();
+        options.url = m_set.proxy->url();
+        const QString ava = m_set.backend->createProfileOrWarn();
+        const QString ben = m_set.backend->createProfileOrWarn();
         const QString failedText = u"mini not sent "_s + uniqueSuffix();
         const QString heldText = u"mini on its way "_s + uniqueSuffix();
         QString failedId;
@@ -272,13 +254,13 @@ private Q_SLOTS:
             supabase::Client client(options);
             const ServicesContext services = ServicesContext(&client).withDataFolder(data.path());
             auto state = openMini(services, ava, ben);
-            m_proxy->addRule({"POST", MiniChatInserts, Fault::HoldThenFail, -1});
+            m_set.proxy->addRule({"POST", MiniChatInserts, Fault::HoldThenFail, -1});
             QVERIFY(state->sendText(failedText));
             QTRY_COMPARE_WITH_TIMEOUT(failedTexts(*state), QStringList{failedText}, 20000);
-            m_proxy->clearRules();
+            m_set.proxy->clearRules();
             failedId = rowsWithText(*state, failedText).first().value(u"id"_s).toString();
-            m_proxy->addRule({"POST", MiniChatInserts, Fault::HoldThenForward, 1,
-                              std::chrono::milliseconds(1500)});
+            m_set.proxy->addRule({"POST", MiniChatInserts, Fault::HoldThenForward, 1,
+                                  std::chrono::milliseconds(1500)});
             QVERIFY(state->sendText(heldText));
             copyFolder(data.path(), ended.path());
             QTRY_VERIFY(!state->sending());
@@ -301,9 +283,8 @@ private Q_SLOTS:
         QCOMPARE(sql(u"SELECT string_agg(id::text, ',') FROM public.mini_chat_messages WHERE "
                      "message_text = '%1'"_s.arg(failedText)),
                  failedId);
-        QCOMPARE(minichat::MiniChatSends(nullptr, ended.filePath(u"unsent-mini"_s))
-                     .copies(ava, state->chatId()),
-                 QList<QVariantMap>());
+        QCOMPARE(SendQueue(nullptr, ended.filePath(u"unsent"_s)).sends(ava, state->chatId()).size(),
+                 0);
     }
 
     // Signing out takes the account's unsent messages of both chats off the disk; another
@@ -314,46 +295,46 @@ private Q_SLOTS:
         QVERIFY(data.isValid());
         const QString ownersText = u"owner's unsent "_s + uniqueSuffix();
         {
-            OpenChat owners = open(m_owner, data.path());
+            OpenChat owners = open(m_set.owner, data.path());
             QTRY_VERIFY_WITH_TIMEOUT(owners.screen->permission()->canSendMessages(), 20000);
-            QSignalSpy failures(UnsentMessages::of(owners.services), &UnsentMessages::failed);
-            m_proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
+            QSignalSpy failures(SendQueue::of(owners.services), &SendQueue::failed);
+            m_set.proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
             owners.screen->composer()->edit(ownersText, -1);
             owners.screen->sendMessage();
             QVERIFY(QTest::qWaitFor([&] { return failures.size() == 1; }, 20000));
-            m_proxy->clearRules();
+            m_set.proxy->clearRules();
         }
 
-        supabase::ClientOptions options = m_backend->options();
-        options.url = m_proxy->url();
+        supabase::ClientOptions options = m_set.backend->options();
+        options.url = m_set.proxy->url();
         supabase::Client client(options);
-        const QString userId = m_backend->signInNewUser(client);
+        const QString userId = m_set.backend->signInNewUser(client);
         QVERIFY(!userId.isEmpty());
         const QString leaver =
             sql(u"INSERT INTO public.profiles (id) VALUES ('%1') RETURNING id"_s.arg(userId));
         QVERIFY(!leaver.isEmpty());
-        QVERIFY(addMembers(*m_backend, m_community, {{leaver}}));
+        QVERIFY(addMembers(*m_set.backend, m_set.community, {{leaver}}));
         MemorySecureStore secureStore;
         const ServicesContext services =
             ServicesContext(&client, nullptr, &secureStore).withDataFolder(data.path());
         auto chat = std::make_unique<CommunityMessagesScreenState>();
-        chat->setProperty("communityId", m_community);
+        chat->setProperty("communityId", m_set.community);
         chat->setProperty("profileId", leaver);
         chat->setServices(services);
         chat->start();
         QTRY_VERIFY_WITH_TIMEOUT(chat->permission()->canSendMessages(), 20000);
-        auto mini = openMini(services, leaver, m_owner);
-        QSignalSpy failures(UnsentMessages::of(services), &UnsentMessages::failed);
-        m_proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
-        m_proxy->addRule({"POST", MiniChatInserts, Fault::HoldThenFail, -1});
+        auto mini = openMini(services, leaver, m_set.owner);
+        QSignalSpy failures(SendQueue::of(services), &SendQueue::failed);
+        m_set.proxy->addRule({"POST", MessageInserts, Fault::HoldThenFail, -1});
+        m_set.proxy->addRule({"POST", MiniChatInserts, Fault::HoldThenFail, -1});
         chat->composer()->edit(u"leaver's unsent"_s, -1);
         chat->sendMessage();
         QVERIFY(mini->sendText(u"leaver's mini unsent"_s));
-        QVERIFY(QTest::qWaitFor([&] { return failures.size() == 1; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return failures.size() == 2; }, 20000)); // one each chat
         QTRY_COMPARE_WITH_TIMEOUT(failedTexts(*mini).size(), 1, 20000);
-        m_proxy->clearRules();
+        m_set.proxy->clearRules();
         const QString miniChat = mini->chatId();
-        QCOMPARE(jsonFiles(data.path()).size(), 3); // the owner's, the leaver's two
+        QCOMPARE(jsonFiles(data.path()).size(), 2); // the owner's, the leaver's (both chats)
 
         SettingsScreenState settings;
         settings.setServices(services);
@@ -363,13 +344,10 @@ private Q_SLOTS:
         QCOMPARE(signedOut.size(), 1);
 
         QCOMPARE(jsonFiles(data.path()).size(), 1);
-        MessageSender sender;
-        const UnsentMessages kept(&sender, data.filePath(u"unsent"_s));
-        QCOMPARE(kept.failedCopies(leaver, m_community), QList<QVariantMap>());
-        QCOMPARE(kept.failedCopies(m_owner, m_community).size(), 1);
-        QCOMPARE(minichat::MiniChatSends(nullptr, data.filePath(u"unsent-mini"_s))
-                     .copies(leaver, miniChat),
-                 QList<QVariantMap>());
+        const SendQueue kept(nullptr, data.filePath(u"unsent"_s));
+        QCOMPARE(kept.failedCopies(leaver, m_set.community), QList<QVariantMap>());
+        QCOMPARE(kept.sends(leaver, miniChat).size(), 0);
+        QCOMPARE(kept.failedCopies(m_set.owner, m_set.community).size(), 1);
     }
 };
 

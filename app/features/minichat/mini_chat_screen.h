@@ -34,8 +34,9 @@ namespace korvantis {
 //
 // One's own message shows at once as a pending copy under the row id it is inserted with, and the
 // stored row takes its place by that id. A send that fails stays in the list, marked not sent,
-// with Retry and Delete; the sends and their failures are kept by the process-wide
-// minichat::MiniChatSends, so they show again when the chat is opened again by the same account.
+// with Retry and Delete; the sends run in minichat::MiniChatSends and are kept, with their
+// failures, in the send queue both chats share, so they show again when the chat is opened again
+// by the same account.
 //
 // The messages go through the community chat's timeline merges into its list model, so a row that
 // arrives is placed by binary search and reaches the view as one insert, update or move; typing

@@ -4,6 +4,7 @@
 #include "data/keyed_insert.h"
 #include "data/mini_chat_repository.h"
 #include "features/chat/composer/message_sender.h"
+#include "features/chat/composer/send_queue.h"
 #include "features/minichat/mini_chat_rules.h"
 #include "utils/logging.h"
 
@@ -28,80 +29,17 @@ const QString FailedMark = u"__send_failed"_s;
 MiniChatSends* MiniChatSends::of(const ServicesContext& services)
 {
     chat::MessageSender* counter = chat::MessageSender::of(services);
-    if (!counter)
+    chat::SendQueue* queue = chat::SendQueue::of(services);
+    if (!counter || !queue)
         return nullptr;
-    const QString folder = services.dataFolder();
-    return services.shared<MiniChatSends>([counter, &folder] {
-        return std::make_unique<MiniChatSends>(
-            counter, folder.isEmpty() ? QString() : folder + u"/unsent-mini"_s);
-    });
+    return services.shared<MiniChatSends>(
+        [counter, queue] { return std::make_unique<MiniChatSends>(counter, queue); });
 }
 
-MiniChatSends::MiniChatSends(chat::MessageSender* counter, QString folder)
-    : m_counter(counter), m_files(std::move(folder))
+MiniChatSends::MiniChatSends(chat::MessageSender* counter, chat::SendQueue* queue)
+    : m_counter(counter), m_queue(queue)
 {
-    const QHash<QString, QJsonArray> kept = m_files.readAll();
-    for (auto file = kept.cbegin(); file != kept.cend(); ++file) {
-        for (const QJsonValue& record : file.value())
-            restore(file.key(), record.toObject());
-    }
-}
-
-void MiniChatSends::restore(const QString& accountId, const QJsonObject& record)
-{
-    const auto text = [&](const QString& key) { return record.value(key).toString(); };
-    MiniSend send{text(u"id"_s),
-                  accountId,
-                  text(u"chatId"_s),
-                  text(u"receiverId"_s),
-                  text(u"text"_s),
-                  text(u"type"_s),
-                  text(u"mediaUrl"_s),
-                  text(u"localFile"_s),
-                  record.value(u"metadata"_s).toObject().toVariantMap()};
-    const QDateTime createdAt = QDateTime::fromString(text(u"createdAt"_s), Qt::ISODateWithMs);
-    if (send.id.isEmpty() || send.chatId.isEmpty() || !createdAt.isValid() ||
-        m_entries.contains(send.id))
-        return;
-    // Whatever it was doing when the process ended, it is not running now; its place among the
-    // others is its order when written.
-    const quint64 order = record.value(u"order"_s).toInteger();
-    m_lastOrder = std::max(m_lastOrder, order);
-    const QString id = send.id;
-    m_entries.insert(id, {std::move(send), createdAt, order, true});
-}
-
-void MiniChatSends::save(const QString& accountId) const
-{
-    if (!m_files.onDisk())
-        return;
-    QJsonArray records;
-    for (const Entry& entry : m_entries) {
-        const MiniSend& send = entry.send;
-        if (send.accountId != accountId)
-            continue;
-        records.append(QJsonObject{
-            {u"id"_s, send.id},
-            {u"chatId"_s, send.chatId},
-            {u"receiverId"_s, send.receiverId},
-            {u"text"_s, send.text},
-            {u"type"_s, send.type},
-            {u"mediaUrl"_s, send.mediaUrl},
-            {u"localFile"_s, send.localFile},
-            {u"metadata"_s, QJsonObject::fromVariantMap(send.metadata)},
-            {u"createdAt"_s, entry.createdAt.toUTC().toString(Qt::ISODateWithMs)},
-            {u"order"_s, qint64(entry.order)},
-        });
-    }
-    m_files.write(accountId, records);
-}
-
-void MiniChatSends::forgetAccount(const QString& accountId)
-{
-    m_entries.removeIf(
-        [&](const auto& entry) { return entry.value().send.accountId == accountId; });
-    m_files.remove(accountId);
-    Q_EMIT runningChanged();
+    connect(queue, &chat::SendQueue::runningChanged, this, &MiniChatSends::runningChanged);
 }
 
 bool MiniChatSends::isPending(const QVariantMap& copy)
@@ -114,121 +52,107 @@ bool MiniChatSends::isFailed(const QVariantMap& copy)
     return copy.value(FailedMark).toBool();
 }
 
-QVariantMap MiniChatSends::copyOf(const Entry& entry)
+QVariantMap MiniChatSends::copyOf(const MiniSend& send, const QString& createdAt)
 {
-    const MiniSend& send = entry.send;
     // Until its upload a picture or a sound plays from the file it was picked from.
     QVariant media;
     if (!send.mediaUrl.isEmpty())
         media = send.mediaUrl;
     else if (!send.localFile.isEmpty())
         media = QUrl::fromLocalFile(send.localFile).toString();
-    QVariantMap copy{{u"id"_s, send.id},
-                     {u"chat_id"_s, send.chatId},
-                     {u"sender_id"_s, send.accountId},
-                     {u"receiver_id"_s, send.receiverId},
-                     {u"message_text"_s, send.text},
-                     {u"message_type"_s, send.type},
-                     {u"media_url"_s, media},
-                     {u"metadata"_s, send.metadata},
-                     {u"created_at"_s, entry.createdAt.toUTC().toString(Qt::ISODateWithMs)}};
-    copy.insert(entry.failed ? FailedMark : PendingMark, true);
-    return copy;
+    return {{u"id"_s, send.id},
+            {u"chat_id"_s, send.chatId},
+            {u"sender_id"_s, send.accountId},
+            {u"receiver_id"_s, send.receiverId},
+            {u"message_text"_s, send.text},
+            {u"message_type"_s, send.type},
+            {u"media_url"_s, media},
+            {u"metadata"_s, send.metadata},
+            {u"created_at"_s, createdAt}};
 }
 
 QString MiniChatSends::start(ServicesContext services, MiniSend send, const QDateTime& now)
 {
     if (send.id.isEmpty())
         send.id = newRowId();
+    QVariantMap copy = copyOf(send, now.toUTC().toString(Qt::ISODateWithMs));
+    m_queue->track(send.accountId, send.id, send, copy);
+    copy.insert(PendingMark, true);
+    Q_EMIT pending(send.accountId, send.chatId, copy);
     const QString id = send.id;
-    const Entry& entry = *m_entries.insert(id, {std::move(send), now, ++m_lastOrder, false});
-    save(entry.send.accountId);
-    Q_EMIT pending(entry.send.accountId, entry.send.chatId, copyOf(entry));
-    Q_EMIT runningChanged();
-    run(std::move(services), id);
+    run(std::move(services), std::move(send));
     return id;
 }
 
 MiniChatSends::Retry MiniChatSends::retry(ServicesContext services, const QString& accountId,
                                           const QString& id, const QDateTime& now)
 {
-    const auto it = m_entries.find(id);
-    if (it == m_entries.end() || !it->failed || it->send.accountId != accountId)
+    const auto kept = m_queue->find(accountId, id);
+    const MiniSend* send = kept && kept->failed ? std::get_if<MiniSend>(&kept->send) : nullptr;
+    if (!send)
         return Retry::NoSuchSend;
-    if (it->send.mediaUrl.isEmpty() && !it->send.localFile.isEmpty() &&
-        !QFileInfo::exists(it->send.localFile))
+    if (send->mediaUrl.isEmpty() && !send->localFile.isEmpty() &&
+        !QFileInfo::exists(send->localFile))
         return Retry::FileGone;
-    it->failed = false;
+    m_queue->retry(accountId, id);
     // It goes out now: its copy moves to where its row will be.
-    it->createdAt = now;
-    it->order = ++m_lastOrder;
-    save(accountId);
-    Q_EMIT pending(accountId, it->send.chatId, copyOf(*it));
-    Q_EMIT runningChanged();
-    run(std::move(services), id);
+    QVariantMap copy = copyOf(*send, now.toUTC().toString(Qt::ISODateWithMs));
+    m_queue->update(id, *send, copy);
+    copy.insert(PendingMark, true);
+    Q_EMIT pending(accountId, send->chatId, copy);
+    run(std::move(services), *send);
     return Retry::Started;
 }
 
 bool MiniChatSends::remove(const QString& accountId, const QString& id)
 {
-    const auto it = m_entries.constFind(id);
-    if (it == m_entries.cend() || !it->failed || it->send.accountId != accountId)
-        return false;
-    m_entries.erase(it);
-    save(accountId);
-    return true;
+    return m_queue->remove(accountId, id);
 }
 
 QList<QVariantMap> MiniChatSends::copies(const QString& accountId, const QString& chatId) const
 {
-    QList<const Entry*> kept;
-    for (const Entry& entry : m_entries) {
-        if (entry.send.accountId == accountId && entry.send.chatId == chatId)
-            kept.append(&entry);
-    }
-    std::sort(kept.begin(), kept.end(),
-              [](const Entry* a, const Entry* b) { return a->order < b->order; });
     QList<QVariantMap> result;
-    result.reserve(kept.size());
-    for (const Entry* entry : std::as_const(kept))
-        result.append(copyOf(*entry));
+    for (const chat::SendQueue::Unsent& kept : m_queue->sends(accountId, chatId)) {
+        QVariantMap copy = kept.copy;
+        if (!kept.failed)
+            copy.insert(PendingMark, true);
+        result.append(copy);
+    }
     return result;
 }
 
 void MiniChatSends::forgetStored(const QString& accountId, const QString& chatId,
                                  const QSet<QString>& storedIds)
 {
-    const qsizetype removed = m_entries.removeIf([&](const auto& entry) {
-        const Entry& kept = entry.value();
-        return kept.failed && kept.send.accountId == accountId && kept.send.chatId == chatId &&
-               storedIds.contains(entry.key());
-    });
-    if (removed > 0)
-        save(accountId);
+    QSet<QString> failed;
+    for (const chat::SendQueue::Unsent& kept : m_queue->sends(accountId, chatId)) {
+        const QString id = chat::SendQueue::rowIdOf(kept.send);
+        if (kept.failed && storedIds.contains(id))
+            failed.insert(id);
+    }
+    if (!failed.isEmpty())
+        m_queue->forgetStored(accountId, failed);
 }
 
 int MiniChatSends::running(const QString& accountId, const QString& chatId) const
 {
-    return int(std::count_if(m_entries.cbegin(), m_entries.cend(), [&](const Entry& entry) {
-        return !entry.failed && entry.send.accountId == accountId && entry.send.chatId == chatId;
-    }));
+    return m_queue->running(accountId, chatId);
 }
 
-void MiniChatSends::finishFailed(const QString& id, const QString& reason)
+void MiniChatSends::finishFailed(const MiniSend& send, const QString& reason)
 {
-    const auto it = m_entries.find(id);
-    if (it == m_entries.end())
+    const auto kept = m_queue->find(send.accountId, send.id);
+    if (!kept || kept->failed)
         return;
-    it->failed = true;
-    save(it->send.accountId);
-    Q_EMIT failed(it->send.accountId, it->send.chatId, copyOf(*it), reason);
-    Q_EMIT runningChanged();
+    m_queue->markFailed(send.id, send);
+    Q_EMIT failed(send.accountId, send.chatId, chat::SendQueue::markedFailed(kept->copy, true),
+                  reason);
 }
 
-QCoro::Task<void> MiniChatSends::run(ServicesContext services, QString id)
+QCoro::Task<void> MiniChatSends::run(ServicesContext services, MiniSend send)
 {
     QPointer<MiniChatSends> self(this);
-    MiniSend send = m_entries.value(id).send;
+    const QString id = send.id;
     // Counted from the first byte of an upload until the insert answers.
     QPointer<chat::MessageSender> counter = m_counter;
     if (counter)
@@ -247,15 +171,16 @@ QCoro::Task<void> MiniChatSends::run(ServicesContext services, QString id)
             endSend();
             if (self) {
                 const bool audio = send.type == u"audio"_s;
-                finishFailed(id, audio ? u"Could not upload that audio."_s
-                                       : u"Could not upload that photo."_s);
+                finishFailed(send, audio ? u"Could not upload that audio."_s
+                                         : u"Could not upload that photo."_s);
             }
             co_return;
         }
         // A retry after a failed insert sends this address rather than the file again.
-        if (self && m_entries.contains(id)) {
-            m_entries[id].send.mediaUrl = send.mediaUrl;
-            save(send.accountId);
+        if (self && m_queue) {
+            if (const auto kept = m_queue->find(send.accountId, id))
+                m_queue->update(id, send,
+                                copyOf(send, kept->copy.value(u"created_at"_s).toString()));
         }
     }
 
@@ -275,14 +200,12 @@ QCoro::Task<void> MiniChatSends::run(ServicesContext services, QString id)
     if (!inserted.ok()) {
         qCWarning(lcBackend).noquote() << "[MiniChat] send failed:" << inserted.error().toString();
         if (self)
-            finishFailed(id, u"Could not send that message."_s);
+            finishFailed(send, u"Could not send that message."_s);
         co_return;
     }
     if (self) {
-        m_entries.remove(id);
-        save(send.accountId);
+        m_queue->markStored(id);
         Q_EMIT stored(send.accountId, send.chatId, id, inserted.value());
-        Q_EMIT runningChanged();
     }
 
     const QJsonObject body =

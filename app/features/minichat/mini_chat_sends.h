@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/account_files.h"
+#include "features/chat/composer/message_payloads.h"
 #include "services_context.h"
 
 #include <QCoro/QCoroTask>
@@ -15,40 +15,27 @@
 
 namespace korvantis::chat {
 class MessageSender;
-}
+class SendQueue;
+} // namespace korvantis::chat
 
 namespace korvantis::minichat {
 
-// One message of one's own in a mini chat, as it goes out and as it is kept while not sent.
-struct MiniSend
-{
-    QString id{};        // the row's id, made before the first try and kept across retries
-    QString accountId{}; // the sender's profile
-    QString chatId{};
-    QString receiverId{};
-    QString text{};
-    QString type{};
-    QString mediaUrl{};  // a photo or audio: empty until its file is uploaded
-    QString localFile{}; // a photo or audio: uploaded from here while mediaUrl is empty
-    QVariantMap metadata{};
-};
+using chat::MiniSend;
 
-// The mini chats' sends, from the send until the row is stored. One that fails stays, marked not
-// sent and holding what it carried, until its author retries or deletes it. Per account, so a
-// failed message outlives the chat's drawer and shows again when the chat opens, but never in
-// another account's; the sends run here, so one finishes after its chat closed, and each is
-// counted with the chats' sends for as long as it runs (a sign-out waits for them). Each
-// account's sends are written to a file of its own as they change: after a restart those found
-// there come back not sent (a picked file is referred to where it is).
+// The mini chats' sends as they run: each goes out from here, so one finishes after its chat
+// closed, and each is counted with the chats' sends for as long as it runs (a sign-out waits for
+// them). What is on its way or not sent is kept in the account's send queue, with the community
+// chats' sends: a failed message shows again when the chat opens, and after a restart, but never
+// in another account's chat.
 class MiniChatSends : public QObject
 {
     Q_OBJECT
 
 public:
-    // The store the mini chats of this context share; none for a detached context.
+    // The sends of the mini chats of this context; none for a detached context.
     static MiniChatSends* of(const ServicesContext& services);
-    // Sends kept in `folder`; an empty folder keeps them in memory only.
-    explicit MiniChatSends(chat::MessageSender* counter, QString folder = {});
+    // Sends counted by `counter` and kept in `queue`.
+    MiniChatSends(chat::MessageSender* counter, chat::SendQueue* queue);
 
     // Starts `send` through `services` (its id made here when empty), its copy created at `now`
     // and announced through pending() before anything goes out; the id.
@@ -62,8 +49,6 @@ public:
                 const QDateTime& now);
     // Forgets the failed message `id` of `accountId`; false when there is none.
     bool remove(const QString& accountId, const QString& id);
-    // Forgets every send of `accountId`, its file too (the account signed out).
-    void forgetAccount(const QString& accountId);
 
     // The copies of `accountId` in `chatId`, pending and failed, oldest first.
     QList<QVariantMap> copies(const QString& accountId, const QString& chatId) const;
@@ -88,24 +73,13 @@ Q_SIGNALS:
     void runningChanged();
 
 private:
-    struct Entry
-    {
-        MiniSend send;
-        QDateTime createdAt;
-        quint64 order = 0; // when it last went out: copies of one millisecond keep their order
-        bool failed = false;
-    };
-    static QVariantMap copyOf(const Entry& entry);
-    QCoro::Task<void> run(ServicesContext services, QString id);
-    void finishFailed(const QString& id, const QString& reason);
-    void restore(const QString& accountId, const QJsonObject& record);
-    // Writes the account's file anew.
-    void save(const QString& accountId) const;
+    // The copy shown for `send` while it is on its way, created at `createdAt`.
+    static QVariantMap copyOf(const MiniSend& send, const QString& createdAt);
+    QCoro::Task<void> run(ServicesContext services, MiniSend send);
+    void finishFailed(const MiniSend& send, const QString& reason);
 
     QPointer<chat::MessageSender> m_counter;
-    AccountFiles m_files;
-    QHash<QString, Entry> m_entries; // by row id
-    quint64 m_lastOrder = 0;
+    QPointer<chat::SendQueue> m_queue;
 };
 
 } // namespace korvantis::minichat

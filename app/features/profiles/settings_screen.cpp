@@ -9,8 +9,7 @@
 #include "data/storage_repository.h"
 #include "features/chat/composer/composer_drafts.h"
 #include "features/chat/composer/message_sender.h"
-#include "features/chat/composer/unsent_messages.h"
-#include "features/minichat/mini_chat_sends.h"
+#include "features/chat/composer/send_queue.h"
 #include "features/profiles/settings_rules.h"
 #include "platform/app_config.h"
 #include "platform/clipboard.h"
@@ -413,10 +412,8 @@ QCoro::Task<void> SettingsScreenState::_signOut()
     // What the account had typed, or sent and not yet stored, leaves the device with it.
     if (chat::ComposerDrafts* drafts = chat::ComposerDrafts::of(m_services))
         drafts->forgetAccount(account);
-    if (chat::UnsentMessages* unsent = chat::UnsentMessages::of(m_services))
+    if (chat::SendQueue* unsent = chat::SendQueue::of(m_services))
         unsent->forgetAccount(account);
-    if (minichat::MiniChatSends* miniSends = minichat::MiniChatSends::of(m_services))
-        miniSends->forgetAccount(account);
     Q_EMIT signedOut();
 }
 

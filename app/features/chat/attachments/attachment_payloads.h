@@ -27,6 +27,8 @@ struct VoiceSend
     QString replyToId; // "" for none
     QString rowId;     // the stored row's id, kept across retries ("": made at the insert)
     QString localPath; // the recording: ours, deleted once the note is stored or forgotten
+
+    friend bool operator==(const VoiceSend&, const VoiceSend&) = default;
 };
 
 // "<community>/<sender>/<epoch µs>.m4a".
@@ -58,6 +60,8 @@ struct FileSend
     QString replyToId;
     QString rowId;         // as VoiceSend::rowId
     UploadAnswer uploaded; // empty until the upload went through; a retry then only inserts
+
+    friend bool operator==(const FileSend&, const FileSend&) = default;
 };
 
 // The caption; without one the base name for a plain file, else "".
@@ -89,6 +93,8 @@ struct BundleSend
     // The uploaded items (bundleItem); empty until an upload went through, a retry then only
     // inserts.
     QVariantList items;
+
+    friend bool operator==(const BundleSend&, const BundleSend&) = default;
 };
 
 // message_text is the caption, else "<n> photos and videos"; type and media_url from the first

@@ -9,7 +9,7 @@
 #include "features/chat/chat_logging.h"
 #include "features/chat/composer/composer_state.h"
 #include "features/chat/composer/message_sender.h"
-#include "features/chat/composer/unsent_messages.h"
+#include "features/chat/composer/send_queue.h"
 #include "features/chat/timeline/chat_realtime.h"
 #include "features/chat/timeline/chat_rows.h"
 #include "features/chat/timeline/chat_timeline.h"
@@ -181,7 +181,7 @@ QCoro::Task<void> AttachmentSender::sendFile(QPointer<AttachmentSender> self, Se
     const QString localId = localFileMessageId(send.messageType, now.toMSecsSinceEpoch(),
                                                int(QRandomGenerator::global()->bounded(9999)));
     const QVariantMap copy = pendingFileCopy(send, localId, isoUtc(now));
-    UnsentMessages::of(context.services)->track(send.senderId, localId, send, copy);
+    SendQueue::of(context.services)->track(send.senderId, localId, send, copy);
     if (shown) {
         self->clearReply();
         self->showCopy(copy);
@@ -220,12 +220,11 @@ QCoro::Task<void> AttachmentSender::deliverFile(QPointer<AttachmentSender> self,
     }
     if (self)
         self->setRunning(-1);
-    UnsentMessages* unsent = UnsentMessages::of(context.services);
+    SendQueue* unsent = SendQueue::of(context.services);
     if (!stored) {
         // The copy stays, marked not sent, with the file (or what went up) kept for a retry.
         qCWarning(lcChat).noquote() << "[CommunityMessages] send file failed:" << error;
-        unsent->markFailed(localId, send);
-        if (self && self->shown())
+        if (unsent->markFailed(localId, send) && self && self->shown())
             Q_EMIT self->snackRequested(notice, true, 4000);
         co_return;
     }
@@ -248,7 +247,7 @@ QCoro::Task<void> AttachmentSender::sendBundle(QPointer<AttachmentSender> self, 
         u"bundle"_s,
         MessageSender::of(context.services)->nextLocalMicros(now.toMSecsSinceEpoch() * 1000));
     const QVariantMap copy = pendingBundleCopy(send, localId, isoUtc(now));
-    UnsentMessages::of(context.services)->track(send.senderId, localId, send, copy);
+    SendQueue::of(context.services)->track(send.senderId, localId, send, copy);
     if (self && self->shown())
         self->showCopy(copy);
     co_await deliverBundle(self, context, send, localId);
@@ -296,11 +295,10 @@ QCoro::Task<void> AttachmentSender::deliverBundle(QPointer<AttachmentSender> sel
     }
     if (self)
         self->setRunning(-1);
-    UnsentMessages* unsent = UnsentMessages::of(context.services);
+    SendQueue* unsent = SendQueue::of(context.services);
     if (!stored) {
         qCWarning(lcChat).noquote() << "[CommunityMessages] send media bundle failed:" << error;
-        unsent->markFailed(localId, send);
-        if (self && self->shown())
+        if (unsent->markFailed(localId, send) && self && self->shown())
             Q_EMIT self->snackRequested(u"Could not send media bundle: "_s + error, true, 4000);
         co_return;
     }
@@ -344,7 +342,7 @@ QCoro::Task<void> AttachmentSender::deliverVoice(QPointer<AttachmentSender> self
     // Everything the send needs is in `context`: the chat may close meanwhile, and the note is
     // still stored and announced then.
     MessageSender* sender = MessageSender::of(context.services);
-    UnsentMessages* unsent = UnsentMessages::of(context.services);
+    SendQueue* unsent = SendQueue::of(context.services);
     if (send.url.isEmpty()) {
         if (self)
             self->setRunning(+1);
@@ -374,8 +372,7 @@ QCoro::Task<void> AttachmentSender::deliverVoice(QPointer<AttachmentSender> self
     if (send.url.isEmpty()) {
         const QString error = u"Exception: Voice upload failed across all storage buckets"_s;
         qCWarning(lcChat).noquote() << "[VoiceNote] Error sending voice message:" << error;
-        unsent->markFailed(localId, send);
-        if (self && self->shown())
+        if (unsent->markFailed(localId, send) && self && self->shown())
             Q_EMIT self->snackRequested(u"Failed to send voice: "_s + error, true);
         co_return;
     }
@@ -389,8 +386,7 @@ QCoro::Task<void> AttachmentSender::deliverVoice(QPointer<AttachmentSender> self
         // The copy stays, marked not sent, with the recording kept for a retry.
         const QString error = inserted.error().toString();
         qCWarning(lcChat).noquote() << "[VoiceNote] Error sending voice message:" << error;
-        unsent->markFailed(localId, send);
-        if (self && self->shown())
+        if (unsent->markFailed(localId, send) && self && self->shown())
             Q_EMIT self->snackRequested(u"Failed to send voice: "_s + error, true);
         co_return;
     }

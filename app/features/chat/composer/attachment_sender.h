@@ -46,7 +46,7 @@ QCoro::Task<VoiceUpload> uploadVoiceNote(std::shared_ptr<StorageRepository> stor
 // The chat's sends of picked files, media bundles and voice notes: the upload, the pending copy,
 // the insert, the stored row in the copy's place and the push. A send started goes on when the
 // chat closes: its row is stored, but nothing more is shown. A failed one waits in
-// UnsentMessages with its local files and what went up already.
+// SendQueue with its local files and what went up already.
 class AttachmentSender : public QObject
 {
     Q_OBJECT

@@ -17,6 +17,8 @@ struct TextSend
     QString text;      // trimmed
     QString replyToId; // "" for none
     QString rowId;     // the stored row's id, made before the first try ("": made at the insert)
+
+    friend bool operator==(const TextSend&, const TextSend&) = default;
 };
 
 // The copy shown and broadcast while the insert runs: "local_" + `micros`, `__pending` true.
@@ -61,6 +63,8 @@ struct AttachmentSend
     QVariantMap metadata;
     QString replyToId; // "" for none
     QString rowId;     // as TextSend::rowId
+
+    friend bool operator==(const AttachmentSend&, const AttachmentSend&) = default;
 };
 
 AttachmentSend gifAttachment(const QString& communityId, const QString& senderId,
@@ -109,6 +113,8 @@ struct StructuredSend
     QString senderId;
     QVariantMap row;
     QVariantMap eventRow; // empty for the other kinds
+
+    friend bool operator==(const StructuredSend&, const StructuredSend&) = default;
 };
 
 // The message type of the send's row: "poll", "event", "location" or "link".
@@ -117,5 +123,21 @@ QString structuredType(const StructuredSend& send);
 // with `__pending` true.
 QVariantMap pendingStructuredCopy(const StructuredSend& send, const QString& localId,
                                   const QString& createdAtUtc);
+
+// One message of one's own in a mini chat, as it goes out and as it is kept while not sent.
+struct MiniSend
+{
+    QString id{};        // the row's id, made before the first try and kept across retries
+    QString accountId{}; // the sender's profile
+    QString chatId{};
+    QString receiverId{};
+    QString text{};
+    QString type{};
+    QString mediaUrl{};  // a photo or audio: empty until its file is uploaded
+    QString localFile{}; // a photo or audio: uploaded from here while mediaUrl is empty
+    QVariantMap metadata{};
+
+    friend bool operator==(const MiniSend&, const MiniSend&) = default;
+};
 
 } // namespace korvantis::chat

@@ -4,7 +4,7 @@
 #include "features/chat/bubbles/chat_sound_players.h"
 #include "features/chat/composer/composer_state.h"
 #include "features/chat/composer/message_sender.h"
-#include "features/chat/composer/unsent_messages.h"
+#include "features/chat/composer/send_queue.h"
 #include "features/chat/timeline/chat_rows.h"
 #include "features/chat/timeline/chat_timeline.h"
 
@@ -112,8 +112,10 @@ void RichSends::onAttachmentFailed(const QString& communityId, const QString& lo
 {
     if (communityId != m_communityId || !m_pending.contains(localId) || m_closed)
         return;
-    // The copy stays, marked not sent by the chat, until Retry or Delete.
-    Q_EMIT snackRequested(type + u" could not be sent"_s, true);
+    // The copy stays, marked not sent by the chat, until Retry or Delete; a row seen stored
+    // meanwhile took its place, and nothing failed.
+    if (m_dependencies.unsent->holdsFailed(localId))
+        Q_EMIT snackRequested(type + u" could not be sent"_s, true);
     attachmentDone(localId);
 }
 
@@ -214,6 +216,12 @@ void RichSends::onStructuredFailed(const QString& communityId, const QString& lo
     const QString type = m_structured.take(localId);
     if (m_closed)
         return;
+    // A row seen stored meanwhile took the copy's place: it was sent after all.
+    if (!m_dependencies.unsent->holdsFailed(localId)) {
+        if (type == u"link"_s)
+            Q_EMIT linkSent();
+        return;
+    }
     // The chat shows the copy, marked not sent, until Retry or Delete.
     if (type == u"link"_s) {
         Q_EMIT snackRequested(u"Link could not be sent"_s, true);

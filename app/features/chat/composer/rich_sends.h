@@ -23,7 +23,7 @@ namespace korvantis::chat {
 class ChatSoundPlayers;
 class ChatTimeline;
 class ComposerState;
-class UnsentMessages;
+class SendQueue;
 
 // The chat's sends of the "Add to messages" flows: library picks (GIF, sticker, meme, music)
 // with a pending copy replaced by the stored row, and polls, events, locations and links, which
@@ -47,7 +47,7 @@ public:
         // The context's sends (never null).
         MessageSender* sender = nullptr;
         // Where a failed send waits for Retry or Delete (never null).
-        UnsentMessages* unsent = nullptr;
+        SendQueue* unsent = nullptr;
     };
 
     RichSends(QString communityId, Dependencies dependencies, QObject* parent = nullptr);

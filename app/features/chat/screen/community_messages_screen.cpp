@@ -14,8 +14,8 @@
 #include "features/chat/composer/message_sender.h"
 #include "features/chat/composer/rich_sends.h"
 #include "features/chat/composer/send_permission_loader.h"
+#include "features/chat/composer/send_queue.h"
 #include "features/chat/composer/typing_indicator.h"
-#include "features/chat/composer/unsent_messages.h"
 #include "features/chat/drops/drop_onboarding.h"
 #include "features/chat/pins/pinned_messages.h"
 #include "features/chat/reactions/reaction_store.h"
@@ -210,9 +210,8 @@ void CommunityMessagesScreenState::start()
             &chat::TypingIndicator::refreshNames, Qt::QueuedConnection);
     connect(chat::MessageSender::of(m_services), &chat::MessageSender::textStored, this,
             &CommunityMessagesScreenState::onTextStored);
-    m_unsent = chat::UnsentMessages::of(m_services);
-    connect(m_unsent, &chat::UnsentMessages::failed, this,
-            &CommunityMessagesScreenState::onSendFailed);
+    m_unsent = chat::SendQueue::of(m_services);
+    connect(m_unsent, &chat::SendQueue::failed, this, &CommunityMessagesScreenState::onSendFailed);
     connect(m_timeline, &chat::ChatTimeline::firstPageFinished, this,
             &CommunityMessagesScreenState::showUnsent);
     // After an outage the sends that failed in it can go again: say that the way is open.
@@ -305,7 +304,7 @@ void CommunityMessagesScreenState::start()
          memeAutoplay,
          [services] { return services.now(); },
          chat::MessageSender::of(m_services),
-         chat::UnsentMessages::of(m_services)},
+         chat::SendQueue::of(m_services)},
         this);
     connect(m_sends, &chat::RichSends::snackRequested, this,
             &CommunityMessagesScreenState::snackRequested);
@@ -425,7 +424,9 @@ void CommunityMessagesScreenState::retryUnsent(const QString& localId)
     std::visit(
         [&](const auto& send) {
             using Kind = std::decay_t<decltype(send)>;
-            if constexpr (std::is_same_v<Kind, chat::TextSend>)
+            if constexpr (std::is_same_v<Kind, chat::MiniSend>)
+                return; // a mini chat's: never kept under a community
+            else if constexpr (std::is_same_v<Kind, chat::TextSend>)
                 insertText(send, localId);
             else if constexpr (std::is_same_v<Kind, chat::AttachmentSend> ||
                                std::is_same_v<Kind, chat::StructuredSend>)

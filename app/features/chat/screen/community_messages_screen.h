@@ -56,7 +56,7 @@ class MessageActions;
 class SenderDirectory;
 class SendPermissionLoader;
 class TypingIndicator;
-class UnsentMessages;
+class SendQueue;
 struct TextSend;
 class ReactionStore;
 class PinnedMessages;
@@ -242,8 +242,8 @@ private:
     chat::ComposerDrafts* m_drafts = nullptr;
     chat::DraftKey m_draftKey; // the draft the composer shows; none while it changes hands
     QSet<QString> m_ownSends;  // local ids of the sends this chat is waiting for
-    chat::UnsentMessages* m_unsent = nullptr; // the process's, shared by the chats
-    QString m_unsentAccount;                  // whose failed copies the timeline shows
+    chat::SendQueue* m_unsent = nullptr; // the process's, shared by the chats
+    QString m_unsentAccount;             // whose failed copies the timeline shows
     QTimer m_permissionRecheck;
     QTimer m_membershipRefresh;
     bool m_wasMember = false;     // a check found this account's member row
