@@ -248,7 +248,7 @@ Item {
         }
 
         // The unread dot: a gradient turning once every 2 s.
-        Shape {
+        ShapeHost {
             id: unreadDot
             objectName: "cardUnreadDot"
             anchors.verticalCenter: parent.verticalCenter
@@ -269,18 +269,20 @@ Item {
                 loops: 2
             }
 
-            ShapePath {
-                strokeWidth: -1
-                fillGradient: LinearGradient {
-                    x1: 5 - unreadDot._dx
-                    y1: 5 - unreadDot._dy
-                    x2: 5 + unreadDot._dx
-                    y2: 5 + unreadDot._dy
-                    GradientStop { position: 0; color: Theme.communityGradientPink }
-                    GradientStop { position: 0.5; color: Theme.communityGradientOrange }
-                    GradientStop { position: 1; color: Theme.communityGradientPink }
+            sourceComponent: Shape {
+                ShapePath {
+                    strokeWidth: -1
+                    fillGradient: LinearGradient {
+                        x1: 5 - unreadDot._dx
+                        y1: 5 - unreadDot._dy
+                        x2: 5 + unreadDot._dx
+                        y2: 5 + unreadDot._dy
+                        GradientStop { position: 0; color: Theme.communityGradientPink }
+                        GradientStop { position: 0.5; color: Theme.communityGradientOrange }
+                        GradientStop { position: 1; color: Theme.communityGradientPink }
+                    }
+                    PathAngleArc { centerX: 5; centerY: 5; radiusX: 5; radiusY: 5; startAngle: 0; sweepAngle: 360 }
                 }
-                PathAngleArc { centerX: 5; centerY: 5; radiusX: 5; radiusY: 5; startAngle: 0; sweepAngle: 360 }
             }
         }
     }

@@ -18,18 +18,20 @@ Rectangle {
     color: Theme.isDark ? Theme.panelSurface : Theme.settingsNavBack
 
     // The arc: one quadratic curve from (0, 26) over (w / 2, 0) to (w, 26), filled to the bottom.
-    Shape {
+    ShapeHost {
         anchors.fill: parent
         visible: preview.kind === "arc"
-        ShapePath {
-            strokeWidth: -1
-            fillColor: preview.barColor
-            startX: 0
-            startY: 26
-            PathQuad { x: preview.width; y: 26; controlX: preview.width / 2; controlY: 0 }
-            PathLine { x: preview.width; y: preview.height }
-            PathLine { x: 0; y: preview.height }
-            PathLine { x: 0; y: 26 }
+        sourceComponent: Shape {
+            ShapePath {
+                strokeWidth: -1
+                fillColor: preview.barColor
+                startX: 0
+                startY: 26
+                PathQuad { x: preview.width; y: 26; controlX: preview.width / 2; controlY: 0 }
+                PathLine { x: preview.width; y: preview.height }
+                PathLine { x: 0; y: preview.height }
+                PathLine { x: 0; y: 26 }
+            }
         }
     }
 

@@ -104,26 +104,28 @@ Item {
     }
 
     // The ring: the two banner colours swept once round the photo.
-    Shape {
+    ShapeHost {
         id: ring
         anchors.fill: photo
-        ShapePath {
-            strokeWidth: -1
-            fillGradient: ConicalGradient {
-                centerX: ring.width / 2
-                centerY: ring.height / 2
-                angle: 90
-                GradientStop { position: 0; color: Theme.settingsBannerStart }
-                GradientStop { position: 0.5; color: Theme.brandCoral }
-                GradientStop { position: 1; color: Theme.settingsBannerStart }
-            }
-            PathAngleArc {
-                centerX: ring.width / 2
-                centerY: ring.height / 2
-                radiusX: ring.width / 2
-                radiusY: ring.height / 2
-                startAngle: 0
-                sweepAngle: 360
+        sourceComponent: Shape {
+            ShapePath {
+                strokeWidth: -1
+                fillGradient: ConicalGradient {
+                    centerX: ring.width / 2
+                    centerY: ring.height / 2
+                    angle: 90
+                    GradientStop { position: 0; color: Theme.settingsBannerStart }
+                    GradientStop { position: 0.5; color: Theme.brandCoral }
+                    GradientStop { position: 1; color: Theme.settingsBannerStart }
+                }
+                PathAngleArc {
+                    centerX: ring.width / 2
+                    centerY: ring.height / 2
+                    radiusX: ring.width / 2
+                    radiusY: ring.height / 2
+                    startAngle: 0
+                    sweepAngle: 360
+                }
             }
         }
     }

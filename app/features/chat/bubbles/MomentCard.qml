@@ -80,7 +80,7 @@ Rectangle {
         return senderName !== "" ? what + " from " + senderName : what;
     }
 
-    Shape {
+    ShapeHost {
         id: outline
         objectName: "portraitOutline"
         anchors.fill: parent
@@ -88,18 +88,20 @@ Rectangle {
         readonly property real topLeft: root._sharpLeft
         readonly property real topRight: root._sharpRight
         readonly property real corner: 18
-        ShapePath {
-            strokeWidth: -1
-            fillColor: root.mine ? Theme.momentCardMine : Theme.chatGrey700
-            startX: outline.topLeft; startY: 0
-            PathLine { x: outline.width - outline.topRight; y: 0 }
-            PathArc { x: outline.width; y: outline.topRight; radiusX: outline.topRight; radiusY: outline.topRight }
-            PathLine { x: outline.width; y: outline.height - outline.corner }
-            PathArc { x: outline.width - outline.corner; y: outline.height; radiusX: outline.corner; radiusY: outline.corner }
-            PathLine { x: outline.corner; y: outline.height }
-            PathArc { x: 0; y: outline.height - outline.corner; radiusX: outline.corner; radiusY: outline.corner }
-            PathLine { x: 0; y: outline.topLeft }
-            PathArc { x: outline.topLeft; y: 0; radiusX: outline.topLeft; radiusY: outline.topLeft }
+        sourceComponent: Shape {
+            ShapePath {
+                strokeWidth: -1
+                fillColor: root.mine ? Theme.momentCardMine : Theme.chatGrey700
+                startX: outline.topLeft; startY: 0
+                PathLine { x: outline.width - outline.topRight; y: 0 }
+                PathArc { x: outline.width; y: outline.topRight; radiusX: outline.topRight; radiusY: outline.topRight }
+                PathLine { x: outline.width; y: outline.height - outline.corner }
+                PathArc { x: outline.width - outline.corner; y: outline.height; radiusX: outline.corner; radiusY: outline.corner }
+                PathLine { x: outline.corner; y: outline.height }
+                PathArc { x: 0; y: outline.height - outline.corner; radiusX: outline.corner; radiusY: outline.corner }
+                PathLine { x: 0; y: outline.topLeft }
+                PathArc { x: outline.topLeft; y: 0; radiusX: outline.topLeft; radiusY: outline.topLeft }
+            }
         }
     }
 
