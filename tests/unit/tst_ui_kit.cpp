@@ -296,14 +296,14 @@ private Q_SLOTS:
         QTest::newRow("icon") << R"(PathIcon { size: 24; path: "M0 0H24V24H0z"; color: "red" })"_ba;
         QTest::newRow("gradient box")
             << R"(DiagonalGradient { width: 24; height: 24; start: "red"; end: "red" })"_ba;
-        QTest::newRow("gradient dot")
-            << "ShapeHost { width: 24; height: 24; sourceComponent: Shape {\n"
+        QTest::newRow("shape drawn into a picture")
+            << "Shape { width: 24; height: 24; layer.enabled: true\n"
                "  ShapePath { strokeWidth: -1\n"
                "    fillGradient: LinearGradient { x2: 24; y2: 24\n"
                "      GradientStop { position: 0; color: \"red\" }\n"
                "      GradientStop { position: 1; color: \"red\" } }\n"
                "    PathAngleArc { centerX: 12; centerY: 12; radiusX: 12; radiusY: 12\n"
-               "      sweepAngle: 360 } } } }"_ba;
+               "      sweepAngle: 360 } } }"_ba;
     }
     void shapeOutsideItsClipIsNotDrawn()
     {

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes
@@ -249,9 +248,12 @@ Item {
         }
 
         // The unread dot: a gradient turning once every 2 s.
-        ShapeHost {
+        Shape {
             id: unreadDot
             objectName: "cardUnreadDot"
+            // Drawn into a picture of its own, which is clipped: Qt 6.4's software renderer draws
+            // a Shape wholly outside its clip with no clip (over the bar below a scrolled list).
+            layer.enabled: true
             anchors.verticalCenter: parent.verticalCenter
             visible: card._hasUnread
             width: 10
@@ -270,20 +272,18 @@ Item {
                 loops: 2
             }
 
-            sourceComponent: Shape {
-                ShapePath {
-                    strokeWidth: -1
-                    fillGradient: LinearGradient {
-                        x1: 5 - unreadDot._dx
-                        y1: 5 - unreadDot._dy
-                        x2: 5 + unreadDot._dx
-                        y2: 5 + unreadDot._dy
-                        GradientStop { position: 0; color: Theme.communityGradientPink }
-                        GradientStop { position: 0.5; color: Theme.communityGradientOrange }
-                        GradientStop { position: 1; color: Theme.communityGradientPink }
-                    }
-                    PathAngleArc { centerX: 5; centerY: 5; radiusX: 5; radiusY: 5; startAngle: 0; sweepAngle: 360 }
+            ShapePath {
+                strokeWidth: -1
+                fillGradient: LinearGradient {
+                    x1: 5 - unreadDot._dx
+                    y1: 5 - unreadDot._dy
+                    x2: 5 + unreadDot._dx
+                    y2: 5 + unreadDot._dy
+                    GradientStop { position: 0; color: Theme.communityGradientPink }
+                    GradientStop { position: 0.5; color: Theme.communityGradientOrange }
+                    GradientStop { position: 1; color: Theme.communityGradientPink }
                 }
+                PathAngleArc { centerX: 5; centerY: 5; radiusX: 5; radiusY: 5; startAngle: 0; sweepAngle: 360 }
             }
         }
     }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import Korvantis
@@ -19,20 +18,21 @@ Rectangle {
     color: Theme.isDark ? Theme.panelSurface : Theme.settingsNavBack
 
     // The arc: one quadratic curve from (0, 26) over (w / 2, 0) to (w, 26), filled to the bottom.
-    ShapeHost {
+    Shape {
         anchors.fill: parent
         visible: preview.kind === "arc"
-        sourceComponent: Shape {
-            ShapePath {
-                strokeWidth: -1
-                fillColor: preview.barColor
-                startX: 0
-                startY: 26
-                PathQuad { x: preview.width; y: 26; controlX: preview.width / 2; controlY: 0 }
-                PathLine { x: preview.width; y: preview.height }
-                PathLine { x: 0; y: preview.height }
-                PathLine { x: 0; y: 26 }
-            }
+        // Drawn into a picture of its own, which is clipped: Qt 6.4's software renderer draws
+        // a Shape wholly outside its clip with no clip (over the bar below a scrolled list).
+        layer.enabled: true
+        ShapePath {
+            strokeWidth: -1
+            fillColor: preview.barColor
+            startX: 0
+            startY: 26
+            PathQuad { x: preview.width; y: 26; controlX: preview.width / 2; controlY: 0 }
+            PathLine { x: preview.width; y: preview.height }
+            PathLine { x: 0; y: preview.height }
+            PathLine { x: 0; y: 26 }
         }
     }
 

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes
@@ -105,28 +104,29 @@ Item {
     }
 
     // The ring: the two banner colours swept once round the photo.
-    ShapeHost {
+    Shape {
         id: ring
+        // Drawn into a picture of its own, which is clipped: Qt 6.4's software renderer draws
+        // a Shape wholly outside its clip with no clip (over the bar below a scrolled list).
+        layer.enabled: true
         anchors.fill: photo
-        sourceComponent: Shape {
-            ShapePath {
-                strokeWidth: -1
-                fillGradient: ConicalGradient {
-                    centerX: ring.width / 2
-                    centerY: ring.height / 2
-                    angle: 90
-                    GradientStop { position: 0; color: Theme.settingsBannerStart }
-                    GradientStop { position: 0.5; color: Theme.brandCoral }
-                    GradientStop { position: 1; color: Theme.settingsBannerStart }
-                }
-                PathAngleArc {
-                    centerX: ring.width / 2
-                    centerY: ring.height / 2
-                    radiusX: ring.width / 2
-                    radiusY: ring.height / 2
-                    startAngle: 0
-                    sweepAngle: 360
-                }
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: ConicalGradient {
+                centerX: ring.width / 2
+                centerY: ring.height / 2
+                angle: 90
+                GradientStop { position: 0; color: Theme.settingsBannerStart }
+                GradientStop { position: 0.5; color: Theme.brandCoral }
+                GradientStop { position: 1; color: Theme.settingsBannerStart }
+            }
+            PathAngleArc {
+                centerX: ring.width / 2
+                centerY: ring.height / 2
+                radiusX: ring.width / 2
+                radiusY: ring.height / 2
+                startAngle: 0
+                sweepAngle: 360
             }
         }
     }

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Shapes
@@ -81,28 +80,29 @@ Rectangle {
         return senderName !== "" ? what + " from " + senderName : what;
     }
 
-    ShapeHost {
+    Shape {
         id: outline
         objectName: "portraitOutline"
+        // Drawn into a picture of its own, which is clipped: Qt 6.4's software renderer draws
+        // a Shape wholly outside its clip with no clip (over the bar below a scrolled list).
+        layer.enabled: true
         anchors.fill: parent
         visible: root._portrait
         readonly property real topLeft: root._sharpLeft
         readonly property real topRight: root._sharpRight
         readonly property real corner: 18
-        sourceComponent: Shape {
-            ShapePath {
-                strokeWidth: -1
-                fillColor: root.mine ? Theme.momentCardMine : Theme.chatGrey700
-                startX: outline.topLeft; startY: 0
-                PathLine { x: outline.width - outline.topRight; y: 0 }
-                PathArc { x: outline.width; y: outline.topRight; radiusX: outline.topRight; radiusY: outline.topRight }
-                PathLine { x: outline.width; y: outline.height - outline.corner }
-                PathArc { x: outline.width - outline.corner; y: outline.height; radiusX: outline.corner; radiusY: outline.corner }
-                PathLine { x: outline.corner; y: outline.height }
-                PathArc { x: 0; y: outline.height - outline.corner; radiusX: outline.corner; radiusY: outline.corner }
-                PathLine { x: 0; y: outline.topLeft }
-                PathArc { x: outline.topLeft; y: 0; radiusX: outline.topLeft; radiusY: outline.topLeft }
-            }
+        ShapePath {
+            strokeWidth: -1
+            fillColor: root.mine ? Theme.momentCardMine : Theme.chatGrey700
+            startX: outline.topLeft; startY: 0
+            PathLine { x: outline.width - outline.topRight; y: 0 }
+            PathArc { x: outline.width; y: outline.topRight; radiusX: outline.topRight; radiusY: outline.topRight }
+            PathLine { x: outline.width; y: outline.height - outline.corner }
+            PathArc { x: outline.width - outline.corner; y: outline.height; radiusX: outline.corner; radiusY: outline.corner }
+            PathLine { x: outline.corner; y: outline.height }
+            PathArc { x: 0; y: outline.height - outline.corner; radiusX: outline.corner; radiusY: outline.corner }
+            PathLine { x: 0; y: outline.topLeft }
+            PathArc { x: outline.topLeft; y: 0; radiusX: outline.topLeft; radiusY: outline.topLeft }
         }
     }
 
