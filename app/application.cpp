@@ -9,6 +9,7 @@
 #include "platform/secure_session_store.h"
 #include "shared_instances.h"
 #include "ui/layout_metrics.h"
+#include "ui/password_reader.h"
 #include "utils/logging.h"
 
 #include <QCoreApplication>
@@ -126,6 +127,7 @@ void Application::prepareUiRuntime()
     loadStartupFonts();
     QGuiApplication::setFont(QFont(u"Poppins"_s));
     LayoutMetrics::followUsedControls();
+    PasswordReader::install();
 }
 
 QCoro::Task<void> Application::_initializeCoreServices()

@@ -286,20 +286,44 @@ private Q_SLOTS:
         }
     }
 
-    // An icon of a clipped list that lies wholly outside the list's view is not drawn: not over
-    // the bar below the list (drawn first here, so that nothing paints over a stray), also after
-    // the list scrolled.
-    void iconOutsideItsClipIsNotDrawn()
+    // A drawn shape (an icon, a gradient) of a clipped list that lies wholly outside the list's
+    // view is not drawn: not over the bar below the list (drawn first here, so that nothing
+    // paints over a stray), also after the list scrolled.
+    void shapeOutsideItsClipIsNotDrawn_data()
     {
-        test::QmlScene scene(R"(Item {
-            Rectangle { y: 100; width: 100; height: 60; color: "blue" }
-            Flickable { objectName: "list"; width: 100; height: 100; clip: true
-                contentHeight: 400
-                PathIcon { y: 112; size: 24; path: "M0 0H24V24H0z"; color: "red" } } })",
-                             {100, 160});
+        QTest::addColumn<QByteArray>("shape"); // 24 x 24, red
+
+        QTest::newRow("icon") << R"(PathIcon { size: 24; path: "M0 0H24V24H0z"; color: "red" })"_ba;
+        QTest::newRow("gradient box")
+            << R"(DiagonalGradient { width: 24; height: 24; start: "red"; end: "red" })"_ba;
+        QTest::newRow("shape drawn into a picture")
+            << "Shape { width: 24; height: 24; layer.enabled: true\n"
+               "  ShapePath { strokeWidth: -1\n"
+               "    fillGradient: LinearGradient { x2: 24; y2: 24\n"
+               "      GradientStop { position: 0; color: \"red\" }\n"
+               "      GradientStop { position: 1; color: \"red\" } }\n"
+               "    PathAngleArc { centerX: 12; centerY: 12; radiusX: 12; radiusY: 12\n"
+               "      sweepAngle: 360 } } }"_ba;
+    }
+    void shapeOutsideItsClipIsNotDrawn()
+    {
+        QFETCH(QByteArray, shape);
+        test::QmlScene scene(
+            "import QtQuick.Shapes\nItem {\n"
+            "  Rectangle { y: 100; width: 100; height: 60; color: \"blue\" }\n"
+            "  Flickable { objectName: \"list\"; width: 100; height: 100; clip: true\n"
+            "    contentHeight: 400\n"
+            "    Item { y: 112; width: 24; height: 24\n"_ba +
+                shape + "\n} } }"_ba,
+            {100, 160});
+        QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
         auto* list = scene.find<QQuickItem>(u"list"_s);
         QVERIFY(list);
         QVERIFY(QTest::qWaitForWindowExposed(&scene.window()));
+        // Scrolled into the view, it is drawn (once its picture is made).
+        list->setProperty("contentY", 100);
+        QTRY_COMPARE(scene.window().grabWindow().pixelColor(12, 24), QColor(Qt::red));
+        list->setProperty("contentY", 0);
         QCOMPARE(scene.window().grabWindow().pixelColor(12, 124), QColor(Qt::blue));
         list->setProperty("contentY", 4);
         QCOMPARE(scene.window().grabWindow().pixelColor(12, 120), QColor(Qt::blue));

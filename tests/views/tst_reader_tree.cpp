@@ -345,8 +345,71 @@ private Q_SLOTS:
         QCOMPARE(bool(on.selected), state == u"selected"_s);
     }
 
+    // A password field is read by its name, as a password field, and never by what was typed
+    // into it: Qt 6.4 gives readers the typed text and blanks the name. A plain field is still
+    // read by its text.
+    void passwordFieldsAreNamedNotRead_data()
+    {
+        QTest::addColumn<QByteArray>("scene");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("secret");
+
+        QTest::newRow("withdrawal lock")
+            << "EarnField { objectName: \"f\"; label: \"Withdrawal password\"; secret: true }"_ba
+            << u"fInput"_s << u"Withdrawal password"_s << true;
+        QTest::newRow("joining password")
+            << "TextField { objectName: \"f\"; width: 200; echoMode: TextInput.Password\n"
+               "  placeholderText: \"Enter PIN\"; Accessible.name: placeholderText\n"
+               "  PasswordReader.name: placeholderText }"_ba
+            << u"f"_s << u"Enter PIN"_s << true;
+        QTest::newRow("plain field")
+            << "EarnField { objectName: \"f\"; label: \"Account holder\" }"_ba << u"fInput"_s
+            << u"Account holder"_s << false;
+    }
+    void passwordFieldsAreNamedNotRead()
+    {
+        QFETCH(QByteArray, scene);
+        QFETCH(QString, field);
+        QFETCH(bool, secret);
+        QmlScene built(wrap(scene, ""_ba));
+        QVERIFY2(built.warnings().isEmpty(), qPrintable(built.warnings().join(u'\n')));
+        attachReader();
+        QQuickItem* input = built.item(field);
+        QVERIFY(input);
+        input->forceActiveFocus();
+        const QByteArray typed = "hunter2";
+        for (char key : typed)
+            QTest::keyClick(&built.window(), key);
+        QCOMPARE(input->property("text").toString(), QString::fromLatin1(typed));
+
+        // The field as a reader walking the window reaches it.
+        const QHash<QQuickItem*, QAccessibleInterface*> tree = readerTree(&built.window());
+        QVERIFY(tree.contains(input));
+        QAccessibleInterface* face = tree.value(input);
+        QVERIFY(face->parent());
+        QVERIFY(face->parent()->indexOfChild(face) >= 0);
+        QCOMPARE(face->role(), QAccessible::EditableText);
+        QTEST(face->text(QAccessible::Name), "name");
+        QCOMPARE(bool(face->state().passwordEdit), secret);
+        QVERIFY(face->state().focused);
+        QVERIFY(face->rect().isValid());
+
+        QStringList said;
+        for (QAccessible::Text kind :
+             {QAccessible::Name, QAccessible::Description, QAccessible::Value, QAccessible::Help})
+            said.append(face->text(kind));
+        if (QAccessibleTextInterface* text = face->textInterface())
+            said.append(text->text(0, text->characterCount()));
+        QCOMPARE(said.join(u' ').contains(QString::fromLatin1(typed)), !secret);
+        if (secret)
+            QCOMPARE(
+                face->text(QAccessible::Value),
+                QString(typed.size(), input->property("passwordCharacter").toString().front()));
+    }
+
     // What a reader says of a control Qt 6.4 reads wrongly or not at all: a disabled button
-    // (read as enabled) and a password field (read without its name), and a drop's kind.
+    // (read as enabled), and a drop's kind.
     void descriptionsTellApart_data()
     {
         QTest::addColumn<QByteArray>("scene");
@@ -362,12 +425,6 @@ private Q_SLOTS:
         QTest::newRow("disabled icon button")
             << "IconButton { objectName: \"b\"; text: \"Close\"; enabled: false }"_ba << u"b"_s
             << u"unavailable"_s;
-        QTest::newRow("new password")
-            << "EarnField { objectName: \"f\"; label: \"Create password\"; secret: true }"_ba
-            << u"fInput"_s << u"Create password"_s;
-        QTest::newRow("confirm password")
-            << "EarnField { objectName: \"f\"; label: \"Confirm password\"; secret: true }"_ba
-            << u"fInput"_s << u"Confirm password"_s;
         QTest::newRow("csv drop")
             << "MomentCard { objectName: \"card\"; look: \"dropPicture\"; mine: false\n"
                "  senderName: \"Ava\"; row: ({ message_type: \"moment\", attachment_type: "
@@ -397,7 +454,7 @@ private Q_SLOTS:
         // The description, where the name may be dropped: what tells it apart must be there.
         const QString description = face->text(QAccessible::Description);
         const QString name = face->text(QAccessible::Name);
-        if (said == u"unavailable"_s || item->inherits("QQuickTextInput"))
+        if (said == u"unavailable"_s)
             QVERIFY2(description.contains(said), qPrintable(name + u" / "_s + description));
         else
             QCOMPARE(name, said);

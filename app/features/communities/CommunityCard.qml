@@ -251,6 +251,9 @@ Item {
         Shape {
             id: unreadDot
             objectName: "cardUnreadDot"
+            // Drawn into a picture of its own, which is clipped: Qt 6.4's software renderer draws
+            // a Shape wholly outside its clip with no clip (over the bar below a scrolled list).
+            layer.enabled: true
             anchors.verticalCenter: parent.verticalCenter
             visible: card._hasUnread
             width: 10

@@ -28,14 +28,8 @@ Column {
         passwordCharacter: "•"
         color: Theme.text
         Accessible.name: field.label
-        Accessible.description: field.secret ? field.label : ""
-        // Qt 6.4 blanks a password field's name and description as a reader attaches: they are
-        // given back, so that the fields are told apart.
-        Accessible.onNameChanged: if (Accessible.name !== field.label) Accessible.name = field.label
-        Accessible.onDescriptionChanged: {
-            if (field.secret && Accessible.description !== field.label)
-                Accessible.description = field.label;
-        }
+        // Qt blanks Accessible.name of a password field; readers get this name instead.
+        PasswordReader.name: field.label
         radius: Ui.w(10)
         fill: Theme.card
         outline: Theme.earnBorder

@@ -97,7 +97,10 @@ BottomSheet {
             echoMode: TextInput.Password
             leftPadding: Ui.w(40)
             placeholderText: sheet.lockType === "number" ? "Enter PIN" : "Enter password"
+            // Readers are given the name by PasswordReader: Qt blanks Accessible.name of a
+            // password field (which is still what makes the field readable).
             Accessible.name: placeholderText
+            PasswordReader.name: placeholderText
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
             onAccepted: mainButton.clicked()
             ControlsIcon {

@@ -21,6 +21,9 @@ Rectangle {
     Shape {
         anchors.fill: parent
         visible: preview.kind === "arc"
+        // Drawn into a picture of its own, which is clipped: Qt 6.4's software renderer draws
+        // a Shape wholly outside its clip with no clip (over the bar below a scrolled list).
+        layer.enabled: true
         ShapePath {
             strokeWidth: -1
             fillColor: preview.barColor

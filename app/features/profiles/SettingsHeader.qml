@@ -106,6 +106,9 @@ Item {
     // The ring: the two banner colours swept once round the photo.
     Shape {
         id: ring
+        // Drawn into a picture of its own, which is clipped: Qt 6.4's software renderer draws
+        // a Shape wholly outside its clip with no clip (over the bar below a scrolled list).
+        layer.enabled: true
         anchors.fill: photo
         ShapePath {
             strokeWidth: -1

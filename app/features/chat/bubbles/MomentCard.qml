@@ -83,6 +83,9 @@ Rectangle {
     Shape {
         id: outline
         objectName: "portraitOutline"
+        // Drawn into a picture of its own, which is clipped: Qt 6.4's software renderer draws
+        // a Shape wholly outside its clip with no clip (over the bar below a scrolled list).
+        layer.enabled: true
         anchors.fill: parent
         visible: root._portrait
         readonly property real topLeft: root._sharpLeft
