@@ -134,7 +134,7 @@ Item {
             QMetaObject::invokeMethod(sheet, "close");
             QTRY_VERIFY(!sheet->property("visible").toBool());
             QVERIFY(hidden);
-            QCOMPARE(hidden->parent(), QCoreApplication::instance());
+            QVERIFY(hidden->parent() && hidden->parent()->parent() == QCoreApplication::instance());
 
             QMetaObject::invokeMethod(sheet, "open");
             QTRY_VERIFY((gone = playerOf(sheet)));
@@ -142,7 +142,7 @@ Item {
             QVERIFY2(scene.warnings().isEmpty(), qPrintable(scene.warnings().join(u'\n')));
         }
         QVERIFY(gone);
-        QCOMPARE(gone->parent(), QCoreApplication::instance());
+        QVERIFY(gone->parent() && gone->parent()->parent() == QCoreApplication::instance());
         QTRY_VERIFY_WITH_TIMEOUT(!hidden && !gone, 10000);
     }
 
