@@ -100,6 +100,8 @@ struct Connection
         QString text;
         QByteArray data;
         bool binary = false;
+        // What it holds in memory, as the bounds count it.
+        qint64 bytes() const { return binary ? data.size() : text.size() * 2; }
     };
     std::deque<Inbound> inbound;
     qint64 inboundBytes = 0;

@@ -132,7 +132,7 @@ void Sockets::enqueue(Connection* connection, Connection::Inbound frame)
 {
     if (connection->overflowed)
         return;
-    const qint64 bytes = frame.binary ? frame.data.size() : frame.text.size() * 2;
+    const qint64 bytes = frame.bytes();
     connection->inboundBytes += bytes;
     qint64& addressBytes = m_inboundPerAddress[connection->address];
     addressBytes += bytes;
@@ -181,7 +181,7 @@ void Sockets::serveTurns()
             continue;
         Connection::Inbound frame = std::move(connection->inbound.front());
         connection->inbound.pop_front();
-        const qint64 bytes = frame.binary ? frame.data.size() : frame.text.size() * 2;
+        const qint64 bytes = frame.bytes();
         connection->inboundBytes -= bytes;
         if ((m_inboundPerAddress[connection->address] -= bytes) == 0)
             m_inboundPerAddress.remove(connection->address);

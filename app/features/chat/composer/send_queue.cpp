@@ -161,28 +161,27 @@ template <std::size_t Index = 0> std::optional<Send> sendOf(const QVariantMap& f
     }
 }
 
-QString accountOf(const Send& send)
+// Whose send it is and in which conversation: a mini chat's send names them its own way.
+std::pair<QString, QString> ownerOf(const Send& send)
 {
     return std::visit(
-        [](const auto& kind) {
+        [](const auto& kind) -> std::pair<QString, QString> {
             if constexpr (std::is_same_v<std::decay_t<decltype(kind)>, MiniSend>)
-                return kind.accountId;
+                return {kind.accountId, kind.chatId};
             else
-                return kind.senderId;
+                return {kind.senderId, kind.communityId};
         },
         send);
 }
 
+QString accountOf(const Send& send)
+{
+    return ownerOf(send).first;
+}
+
 QString conversationOf(const Send& send)
 {
-    return std::visit(
-        [](const auto& kind) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(kind)>, MiniSend>)
-                return kind.chatId;
-            else
-                return kind.communityId;
-        },
-        send);
+    return ownerOf(send).second;
 }
 
 } // namespace
